@@ -1,8 +1,19 @@
 # The server's library, and the programs the tests start: the daemon, its worker and the
-# test server libraries.
+# test server libraries (one records its runs, one crashes, one hangs).
 target_link_libraries(${name} PRIVATE tavoappserver)
 foreach(dep TavoAppServer TavoAppWorker)
   if(TARGET ${dep})
     add_dependencies(${name} ${dep})
   endif()
+endforeach()
+foreach(behaviour 0 1 2)
+  set(lib appserver_test_svr${behaviour})
+  if(NOT TARGET ${lib})
+    add_library(${lib} SHARED ${CMAKE_CURRENT_LIST_DIR}/testlibs/TestSvrLibrary.cxx)
+    target_compile_options(${lib} PRIVATE ${TAVO_WARNINGS})
+    target_compile_definitions(${lib} PRIVATE TEST_SVR_BEHAVIOUR=${behaviour})
+    target_link_libraries(${lib} PRIVATE tavoplatform)
+    tavo_windows_library(${lib} TAVO9${behaviour}S)
+  endif()
+  add_dependencies(${name} ${lib})
 endforeach()
