@@ -338,6 +338,8 @@ void TAppServer::RunJob(int64_t jobId) {
   run.Message = outcome.Message;
   job.Message = outcome.Message;
   job.FinishedAt = run.FinishedAt;
+  // MarkRunning counted this start.
+  job.Attempts += 1;
   if (outcome.Interrupted) {
     // Not the job's fault: it runs again when the server is back.
     job.State = "queued";
@@ -351,6 +353,7 @@ void TAppServer::RunJob(int64_t jobId) {
       if (schedule.Allows(next, job.RunCount)) {
         job.State = "queued";
         job.RunAt = TimeText(next);
+        job.Attempts = 0;
       } else {
         job.State = "done";
       }

@@ -29,7 +29,8 @@ public:
     log << VarToLiteral(params) << "\n";
     const Variant conditions = params.GetElement({SvrParam::Conditions});
     const std::string number = VarToStr(params.GetElement({SvrParam::RequestNumber}));
-    if (VarToStr(conditions.GetElement({1})) == "FAIL") {
+    const Variant first = conditions.GetElement({1});
+    if (VarIsStr(first) && VarToStr(first) == "FAIL") {
       FMessage = u"the run was told to fail";
       throw Exception("report " + number + " failed: the conditions ask for it");
     }
