@@ -1,8 +1,9 @@
 #include "platform/rtl/Classes.h"
 #include "platform/win/Prefix.h"
 #include "platform/win/Registry.h"
-#include "platform/win/TestPrefix.h"
-#include "tests/platform/win/FileSizeLimit.h"
+#include "tests/support/CaseName.h"
+#include "tests/support/TestPrefix.h"
+#include "tests/support/FileSizeLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -88,7 +89,7 @@ TEST_P(RegReadTest, ReadsTheValue) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, RegReadTest, testing::ValuesIn(RegReads),
-                         [](const testing::TestParamInfo<TRegRead>& i) { return std::string(i.param.Name); });
+                         CaseName);
 
 TEST(RegBinaryTest, HexDataContinuesOverLines) {
   TTempPrefix prefix({{"system.reg", StewardReg}});
@@ -148,7 +149,7 @@ TEST_P(BadRegTest, NamesTheFileAndLine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, BadRegTest, testing::ValuesIn(BadRegs),
-                         [](const testing::TestParamInfo<TBadReg>& i) { return std::string(i.param.Name); });
+                         CaseName);
 
 // ---- TRegistry ------------------------------------------------------------------------
 
