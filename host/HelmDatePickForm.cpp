@@ -140,10 +140,6 @@ THelmDatePickForm::THelmDatePickForm(TComponent* owner, bool eraCalendar, const 
   btnToday->OnClick = TNotifyEvent(this, &THelmDatePickForm::btnTodayClick);
   AddOkCancel(this, 90, 236, btnOk, btnCancel);
   btnOk->OnClick = TNotifyEvent(this, &THelmDatePickForm::btnOkClick);
-  btnCancel = AddFormControl<TButton>(this, "btnCancel", 171, 236, 75, 25);
-  btnCancel->SetCaption("取消");
-  btnCancel->SetCancel(true);
-  btnCancel->ModalResult = mrCancel;
   grdDays->SetTabOrder(0);
   edDate->SetTabOrder(1);
   SetActiveControl(grdDays);
