@@ -291,7 +291,14 @@ void LoadAndWalk(const std::string& text) {
     doc.parseError();
     return;
   }
-  doc.xml();
+  // What a loaded document writes, it reads again to the same markup.
+  const AnsiString markup = doc.xml();
+  IXMLDOMDocument again = CoDOMDocument::Create();
+  if (!again.loadXML(markup))
+    ADD_FAILURE() << "xml() does not load again: " << again.parseError().reason << "\nmarkup: " << Printable(markup)
+                  << "\ninput: " << Printable(text);
+  else if (again.xml() != markup)
+    ADD_FAILURE() << "xml() changes on reloading: " << Printable(again.xml()) << "\nmarkup: " << Printable(markup);
   doc.selectNodes("//*");
   for (IXMLDOMNode n = doc.firstChild(); n; n = n.nextSibling()) {
     n.nodeName();
@@ -302,6 +309,10 @@ void LoadAndWalk(const std::string& text) {
 TEST(DamagedXml, LoadsOrReportsTheError) {
   TTempPrefix prefix{{"platform.ini", Platform936}};
   LoadAndWalk(GoodXml);
+  // Once read to markup that did not load again or changed when it did.
+  for (const char* kept : {"<R \x94=\"1\"/>", "<?xm\x89 version=\"1.0\"?><R/>", "<R><y xmlns:\xD4=\"urn:x\"/></R>",
+                           "<R><!-- n -->t\n  <A/>\n  <B/>\n  <?pi d?>\n</R>", "<R><![CDATA[\xA1\xA1]]></R>"})
+    LoadAndWalk(kept);
   SurvivesDamage(GoodXml, 0x5EED0030u, XmlTokens, 2500, LoadAndWalk);
 }
 
