@@ -69,6 +69,12 @@ const std::string FormWithEveryKind =
 TEST(DamagedFormResource, EveryValueKindParsesOrRaises) {
   TTempPrefix prefix{{"platform.ini", Platform936}};
   ParseForm(FormWithEveryKind);
+  // Once overflowed the stack: nesting without end.
+  EXPECT_THROW(ParseForm("object F: TF\n" + std::string(40000, '(')), EReadError);
+  EXPECT_THROW(ParseForm("object F: TF\n  A = " + std::string(40000, '<') ), EReadError);
+  std::string objects;
+  for (int i = 0; i < 30000; ++i) objects += "object A: TF\n";
+  EXPECT_THROW(ParseForm(objects), EReadError);
   SurvivesDamage(FormWithEveryKind, 0x5EED0002u, FormTokens, 2500, ParseForm);
 }
 
