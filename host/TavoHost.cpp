@@ -4,12 +4,14 @@
 //   TavoHost [--prefix DIR] env     the emulated environment: code page, user, machine,
 //                                   folders, the client's registry values, a conversion
 //   TavoHost [--prefix DIR] run [--legacy | --library PATH] [--user U] [--company C]
-//                           [--database D]
+//                           [--database D] [--script FILE] [--journal FILE]
 //                                   loads the plug-in (by default C:\KVT\Client\Tavo61C.dll,
 //                                   --legacy: the legacy edition in C:\KVT\Client\Legacy),
-//                                   opens its form and closes it as the headless user
-//                                   interface does, and prints each step, notification and
-//                                   result
+//                                   opens its form, lets the script (a JSON array of a
+//                                   person's steps) act on it -- without one the form is
+//                                   closed at once -- and prints each step, dialog, form,
+//                                   host call, notification and result; with --journal they
+//                                   go to FILE as JSON lines instead
 #include "host/PlugInHost.h"
 #include "outside/kvlanguage/Kvlanguage.h"
 #include "platform/rtl/Classes.h"
@@ -19,6 +21,7 @@
 #include "platform/win/Windows.h"
 
 #include <cstdio>
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -108,7 +111,8 @@ int Usage() {
   std::fprintf(stderr,
                "usage: TavoHost [--prefix DIR] env\n"
                "       TavoHost [--prefix DIR] run [--legacy | --library PATH] [--user U] [--company C] "
-               "[--database D]\n");
+               "[--database D]\n"
+               "                               [--script FILE] [--journal FILE]\n");
   return 2;
 }
 
@@ -117,6 +121,7 @@ AnsiString FromUtf8(const char* text) { return WideToAnsi(AnsiToWide(text, CP_UT
 
 int Run(int argc, char** argv, int i) {
   THostRunOptions options;
+  std::string journalFile;
   for (; i < argc; ++i) {
     const std::string option = argv[i];
     const bool hasValue = i + 1 < argc;
@@ -130,11 +135,27 @@ int Run(int argc, char** argv, int i) {
       options.CompanyId = FromUtf8(argv[++i]);
     else if (option == "--database" && hasValue)
       options.DatabaseName = FromUtf8(argv[++i]);
+    else if (option == "--script" && hasValue)
+      options.Script = LoadSessionScript(argv[++i]);
+    else if (option == "--journal" && hasValue)
+      journalFile = argv[++i];
     else
       return Usage();
   }
-  const int result = RunPlugIn(options, std::cout);
+  auto journal = std::make_shared<TSessionJournal>();
+  std::ofstream file;
+  if (!journalFile.empty()) {
+    file.open(journalFile, std::ios::binary | std::ios::trunc);
+    if (!file) throw Exception(FromUtf8(("Cannot write the journal " + journalFile).c_str()));
+    journal->SetSink(JsonLinesSink(file));
+  } else {
+    journal->SetSink(ReadableSink(std::cout));
+  }
+  const int result = RunPlugIn(options, journal);
   std::cout.flush();
+  // The person learns why the session stopped also when the journal goes to a file.
+  for (const TJournalEntry& e : journal->EntriesOf("error"))
+    if (!journalFile.empty()) std::fprintf(stderr, "TavoHost: %s\n", e.value("message", "").c_str());
   return result;
 }
 
