@@ -1,6 +1,7 @@
 #include "platform/ole/Variants.h"
 
 #include "platform/ole/ComObj.h"
+#include "platform/ole/VariantsInternal.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/win/Windows.h"
 
@@ -22,36 +23,12 @@ TAVO_EXCEPTION_IMPL(EVariantInvalidOpError)
 TAVO_EXCEPTION_IMPL(EVariantInvalidArgError)
 TAVO_EXCEPTION_IMPL(EVariantBadVarTypeError)
 
-// The storage of a variant, for the free functions of this unit.
-struct TVariantAccess {
-  template <class T>
-  static Variant Make(TVarType type, T value) {
-    Variant v;
-    v.FVType = type;
-    v.FValue.emplace<T>(std::move(value));
-    return v;
-  }
-  static int64_t Int(const Variant& v) { return std::get<int64_t>(v.FValue); }
-  static double Real(const Variant& v) { return std::get<double>(v.FValue); }
-  static bool Bool(const Variant& v) { return std::get<bool>(v.FValue); }
-  static const AnsiString& Ansi(const Variant& v) { return std::get<AnsiString>(v.FValue); }
-  static const WideString& Wide(const Variant& v) { return std::get<WideString>(v.FValue); }
-  static const std::shared_ptr<IAutomationObject>& Dispatch(const Variant& v) {
-    return std::get<std::shared_ptr<IAutomationObject>>(v.FValue);
-  }
-  static TVarArrayData* Array(const Variant& v) {
-    const auto* box = std::get_if<Variant::TArrayBox>(&v.FValue);
-    return box ? box->Get() : nullptr;
-  }
-};
-
 namespace {
 
 using VA = TVariantAccess;
 
 constexpr int64_t CurrencyScale = 10000;
-// Keeps a mistyped bound from asking for gigabytes.
-constexpr int64_t MaxArrayElements = int64_t(1) << 24;
+constexpr int64_t MaxArrayElements = VarArrayMaxElements;
 
 const char* const SIndexOutOfBounds = "Variant or safe array index out of bounds";
 const char* const SNotAnArray = "Variant is not an array";

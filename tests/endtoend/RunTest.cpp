@@ -64,7 +64,9 @@ TEST(RunTest, FollowsTheCallingOrder) {
                           MatchesRegex("InitForm \\[0\\.\\.4: '.+', 'KVT01', 'KVTDB01', [0-9]+, ''\\]"),
                           "  notify 256 (form created)", "  -> 0", "GetVersion: 870401-0.00.00", "GetVisible: 0",
                           reinterpret_cast<const char*>(u8"GetResult: 0 [0..3: '王小明', 'KVT01', 'TAVO61', 'TAVO61']"),
-                          "ShowModal", "  notify 272 (form shown)", "  notify 288 (form hidden)", "  -> 2", "Messages",
+                          "ShowModal", "  notify 272 (form shown)", "  form TfrmBaseGene \"frmBaseGene\" shown modally",
+                          "  notify 288 (form hidden)", "  form TfrmBaseGene \"frmBaseGene\" closed -> mrCancel", "  -> 2",
+                          "Messages",
                           "  notify 304 (form destroyed): ResultCode 0, ResultData Unassigned", "ResultCode: 0",
                           "ResultData: Unassigned", "GetResult: -1 Unassigned", "IsFormFreed: True",
                           "Host calls: none"));
