@@ -11,7 +11,7 @@
 #include "platform/win/Registry.h"
 #include "tests/support/TestPrefix.h"
 #include "platform/xml/XMLDoc.h"
-#include "tests/damaged/Mutator.h"
+#include "tests/support/Mutator.h"
 
 #include <gtest/gtest.h>
 
