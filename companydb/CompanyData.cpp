@@ -116,6 +116,13 @@ std::vector<AnsiString> TCompanyData::Phrases(const AnsiString& userId) {
   return phrases;
 }
 
+bool TCompanyData::IntegrationSetting(const AnsiString& key, AnsiString& value) {
+  TDbRow row;
+  if (!Fixed(6, "SELECT MA003 FROM KVTINTMA WHERE MA001 = ?1").QueryRow({key}, row)) return false;
+  value = row[0].AsText();
+  return true;
+}
+
 bool TCompanyData::SimpleSql(const AnsiString& text, TDbResult& result) {
   const TCatalogEntry* entry = FCatalog.FindSimpleSql(FDatabase.ToStored(text));
   if (!entry) return false;

@@ -47,6 +47,8 @@ public:
   AnsiString Setting(const AnsiString& companyId, const AnsiString& key);
   // The user's common phrases in their order.
   std::vector<AnsiString> Phrases(const AnsiString& userId);
+  // A value of the integration settings (KVTINTMA) by key; false when it is not set.
+  bool IntegrationSetting(const AnsiString& key, AnsiString& value);
   // Runs a text only when it is one of the catalog's simplesql texts; false (and
   // nothing run) for any other text.
   bool SimpleSql(const AnsiString& text, TDbResult& result);

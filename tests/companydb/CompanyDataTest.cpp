@@ -286,6 +286,10 @@ TEST_F(CompanyDataTest, SimpleSqlRunsOnlyTheFixedSettingQueries) {
     EXPECT_TRUE(result.Rows.empty());
   }
   EXPECT_EQ(Data->Lookup("KVTMA", "04", {}).Rows.size(), 7u);
+  AnsiString value;
+  ASSERT_TRUE(Data->IntegrationSetting("StartupPortal", value));
+  EXPECT_EQ(value, "N");
+  EXPECT_FALSE(Data->IntegrationSetting("' OR ''='", value));
 }
 
 TEST_F(CompanyDataTest, TransferNumbersRunPerTypeAndDate) {

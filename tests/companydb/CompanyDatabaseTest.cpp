@@ -135,6 +135,24 @@ TEST(CompanyDatabase, MigratesAnOlderDatabaseKeepingItsRows) {
   EXPECT_EQ(row[2].AsText(), "PCS");
 }
 
+TEST(CompanyDatabase, TheCompanySchemaBringsAFirstVersionDatabaseUpToDate) {
+  TScratch scratch;
+  TDbOpenOptions options;
+  options.SchemaVersion = 1;
+  {
+    auto old = TCompanyDatabase::OpenFile(scratch.File("a.db"), options);
+    ASSERT_EQ(old->SchemaVersion(), 1);
+    old->Execute("INSERT INTO CMSMB (MB001, MB002) VALUES ('F01', ?1)", {"苏州一厂"});
+  }
+  auto db = TCompanyDatabase::OpenFile(scratch.File("a.db"));
+  EXPECT_EQ(db->SchemaVersion(), TDbSchema::Company().Latest());
+  TDbRow row;
+  ASSERT_TRUE(db->QueryRow("SELECT MB002 FROM CMSMB WHERE MB001 = 'F01'", {}, row));
+  EXPECT_EQ(row[0].AsText(), "苏州一厂");
+  ASSERT_TRUE(db->QueryRow("SELECT count(*) FROM ADMMG", {}, row));
+  EXPECT_GT(row[0].AsInteger(), 30);
+}
+
 TEST(CompanyDatabase, AFailingVersionLeavesTheDatabaseAtTheLastGoodOne) {
   TScratch scratch;
   const TDbSchema schema = TDbSchema::Parse(std::string(TwoVersions) +
