@@ -82,6 +82,8 @@ TDbStatement& TCompanyData::Fixed(int id, std::string_view sql) {
 
 bool TCompanyData::Message(const AnsiString& kind, const AnsiString& number, AnsiString& text) {
   AnsiString digits = Trim(number);
+  // "-000004" names the same message, marked by the client as record-only.
+  if (digits.starts_with("-")) digits.erase(0, 1);
   for (unsigned char c : digits)
     if (!std::isdigit(c)) return false;
   if (digits.empty() || digits.size() > 6) return false;

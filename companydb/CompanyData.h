@@ -38,8 +38,8 @@ public:
   bool Query(const AnsiString& table, const AnsiString& number, TDbParams keys, TDbRow& row);
   TLookupResult Lookup(const AnsiString& table, const AnsiString& number, TDbParams keys);
 
-  // The template of a message code's kind and number ("E", "000038"; "38" is the same
-  // number); false when the table has none.
+  // The template of a message code's kind and number ("E", "000038"; "38" and the
+  // record-only "-000038" are the same number); false when the table has none.
   bool Message(const AnsiString& kind, const AnsiString& number, AnsiString& text);
   // The company's settings in key order; empty for an unknown company.
   TSettingPairs SysInfo(const AnsiString& companyId);
