@@ -9,6 +9,9 @@
 // statements in code are plain ASCII; the schema and catalog files are compiled in as
 // UTF-8); only bound values and results are converted.
 //
+// A TCompanyDatabase and the statements prepared on it belong to one thread at a time;
+// each thread or connection of a server opens its own.
+//
 // Where the file lives: <ServerPath><Folder>\<DatabaseName>.db, with ServerPath the
 // registry value under HKEY_LOCAL_MACHINE\Software\KVT\Steward and Folder the key
 // "Folder" of section [Company Database] in <ServerPath>StewardS.ini ("Data" when

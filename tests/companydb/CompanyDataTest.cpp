@@ -249,7 +249,9 @@ TEST_F(CompanyDataTest, MessagesOfEveryCodeTheClientUses) {
   ASSERT_TRUE(Data->Message("E", "100051", text));
   EXPECT_EQ(Format(text, {"转出库"}), "转出库不存在或不属于此工厂，请重新输入！");
   EXPECT_FALSE(Data->Message("E", "999999", text));
-  EXPECT_FALSE(Data->Message("E", "-000038", text));
+  EXPECT_TRUE(Data->Message("E", "-000038", text));
+  EXPECT_FALSE(Data->Message("E", "--000038", text));
+  EXPECT_FALSE(Data->Message("E", "", text));
   EXPECT_FALSE(Data->Message("E", "1234567", text));
 }
 
@@ -286,6 +288,10 @@ TEST_F(CompanyDataTest, SimpleSqlRunsOnlyTheFixedSettingQueries) {
     EXPECT_TRUE(result.Rows.empty());
   }
   EXPECT_EQ(Data->Lookup("KVTMA", "04", {}).Rows.size(), 7u);
+  AnsiString value;
+  ASSERT_TRUE(Data->IntegrationSetting("StartupPortal", value));
+  EXPECT_EQ(value, "N");
+  EXPECT_FALSE(Data->IntegrationSetting("' OR ''='", value));
 }
 
 TEST_F(CompanyDataTest, TransferNumbersRunPerTypeAndDate) {
