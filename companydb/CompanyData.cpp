@@ -4,6 +4,26 @@
 
 #include <cctype>
 
+std::vector<TDbValue> DbKeysOf(const Variant& keys) {
+  std::vector<TDbValue> values;
+  if (VarIsEmpty(keys) || VarIsNull(keys)) return values;
+  if (!VarIsArray(keys)) {
+    values.push_back(TDbValue::FromVariant(keys));
+    return values;
+  }
+  if (VarArrayDimCount(keys) != 1) throw EDatabaseError("Query keys are a one-dimensional array");
+  for (int i = VarArrayLowBound(keys, 1); i <= VarArrayHighBound(keys, 1); ++i)
+    values.push_back(TDbValue::FromVariant(keys.GetElement({i})));
+  return values;
+}
+
+Variant VariantOfRow(const TDbRow& row) {
+  std::vector<Variant> columns;
+  columns.reserve(row.size());
+  for (const TDbValue& v : row) columns.push_back(v.ToVariant());
+  return VarArrayOf(columns);
+}
+
 TCompanyData::TCompanyData(TCompanyDatabase& database, const TQueryCatalog& catalog)
     : FDatabase(database), FCatalog(catalog) {}
 

@@ -22,6 +22,13 @@ struct TLookupResult {
 
 using TSettingPairs = std::vector<std::pair<AnsiString, AnsiString>>;
 
+// The keys of an automation request: the elements of a one-dimensional array (any
+// bounds), a single value as one key, nothing for Unassigned or Null. An element that
+// is itself an array or an object raises EDatabaseError.
+std::vector<TDbValue> DbKeysOf(const Variant& keys);
+// A row as the client receives it: a zero-based array of its columns.
+Variant VariantOfRow(const TDbRow& row);
+
 class TCompanyData {
 public:
   explicit TCompanyData(TCompanyDatabase& database, const TQueryCatalog& catalog = TQueryCatalog::Company());

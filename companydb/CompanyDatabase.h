@@ -64,7 +64,7 @@ public:
   // text -> varString, blob -> a varByte array.
   Variant ToVariant() const;
   // Empty and Null -> Null, integral kinds -> integer, Boolean -> 1/0, floating and
-  // currency and date -> real, texts (wide ones in the database code page) -> text, a
+  // currency and date -> real, texts (wide ones in the process code page) -> text, a
   // varByte array -> blob. Other arrays and objects raise EDatabaseError.
   static TDbValue FromVariant(const Variant& v);
 

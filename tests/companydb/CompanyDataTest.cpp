@@ -306,6 +306,23 @@ TEST_F(CompanyDataTest, TransferNumbersRunPerTypeAndDate) {
   // Rolled back: the suite's other cases see the demo data as laid out.
 }
 
+TEST(CompanyDataVariants, KeysAndRowsCrossAsTheClientSendsThem) {
+  EXPECT_TRUE(DbKeysOf(Unassigned()).empty());
+  EXPECT_TRUE(DbKeysOf(Null()).empty());
+  EXPECT_EQ(DbKeysOf(Variant("F01")), Keys({"F01"}));
+  Variant keys = VarArrayCreate({1, 3}, varVariant);
+  keys.PutElement({1}, "W205");
+  keys.PutElement({2}, WideString(u"F02"));
+  keys.PutElement({3}, 12);
+  const std::vector<TDbValue> values = DbKeysOf(keys);
+  ASSERT_EQ(values.size(), 3u);
+  EXPECT_EQ(values[1].AsText(), "F02");
+  EXPECT_EQ(values[2].AsText(), "12");
+  EXPECT_THROW(DbKeysOf(VarArrayOf({VarArrayOf({1})})), EDatabaseError);
+  EXPECT_THROW(DbKeysOf(VarArrayCreate({0, 1, 0, 1}, varVariant)), EDatabaseError);
+  EXPECT_EQ(VarToLiteral(VariantOfRow({TDbValue("W101"), TDbValue(2.5), TDbValue()})), "[0..2: 'W101', 2.5, Null]");
+}
+
 TEST(CompanyDataClosed, AClosedDatabaseRaisesInsteadOfAnswering) {
   char pattern[] = "/tmp/companydata-XXXXXX";
   const std::string dir = mkdtemp(pattern);
