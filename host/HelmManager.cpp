@@ -1,10 +1,15 @@
 #include "host/HelmManager.h"
 
+#include "host/HelmDatePickForm.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/vcl/UIDriver.h"
+#include "platform/win/Files.h"
 #include "platform/win/Windows.h"
 
 #include <algorithm>
+#include <regex>
+
+THelmData::~THelmData() = default;
 
 namespace {
 
@@ -14,6 +19,40 @@ std::string ArgumentsText(std::span<const Variant> args) {
   return text;
 }
 
+const char* KindName(TInvokeKind kind) {
+  switch (kind) {
+    case TInvokeKind::Method:
+      return "method";
+    case TInvokeKind::PropertyGet:
+      return "get";
+    case TInvokeKind::PropertyPut:
+      return "put";
+  }
+  return "method";
+}
+
+// Writes the call to the journal, makes it, and writes how it ended: its answer and the
+// by-reference arguments it changed, or the error it raised.
+Variant JournalledInvoke(TSessionJournal& journal, const char* object, const AnsiString& name, TInvokeKind kind,
+                         std::span<Variant> args, const std::function<Variant()>& invoke) {
+  const std::string before = ArgumentsText(args);
+  journal.Add({{"event", "call"}, {"object", object}, {"member", JournalText(name)}, {"kind", KindName(kind)},
+               {"arguments", before}});
+  TJournalEntry end{{"event", "return"}, {"object", object}, {"member", JournalText(name)}};
+  try {
+    Variant result = invoke();
+    end["result"] = VarToLiteral(result);
+    const std::string after = ArgumentsText(args);
+    if (after != before) end["written"] = after;
+    journal.Add(std::move(end));
+    return result;
+  } catch (const Exception& e) {
+    end["error"] = JournalText(e.Message);
+    journal.Add(std::move(end));
+    throw;
+  }
+}
+
 Variant Element(const Variant& array, int index) {
   if (!VarIsArray(array) || VarArrayDimCount(array) != 1 || index < VarArrayLowBound(array, 1) ||
       index > VarArrayHighBound(array, 1))
@@ -21,69 +60,62 @@ Variant Element(const Variant& array, int index) {
   return array.GetElement({index});
 }
 
+// The keys of a request: one text, or an array of texts (empty or Null: no keys).
+std::vector<AnsiString> KeyTexts(const Variant& keys) {
+  std::vector<AnsiString> texts;
+  if (VarIsEmpty(keys) || VarIsNull(keys)) return texts;
+  if (!VarIsArray(keys)) return {Trim(VarToStr(keys))};
+  if (VarArrayDimCount(keys) != 1) throw EOleException("The keys must be a one-dimensional array of texts");
+  for (int i = VarArrayLowBound(keys, 1); i <= VarArrayHighBound(keys, 1); ++i) {
+    const Variant key = keys.GetElement({i});
+    if (VarIsArray(key)) throw EOleException(Format("Key %d is an array, not a text", {i}));
+    texts.push_back(Trim(VarToStr(key)));
+  }
+  return texts;
+}
+
+Variant RowVariant(const THelmRow& row) {
+  std::vector<Variant> columns(row.begin(), row.end());
+  return VarArrayOf(columns);
+}
+
 // Forms are freed through Free, so their destroy handlers find them whole.
 struct TFreeForm {
   void operator()(TComponent* form) const { form->Free(); }
 };
-using TPickFormPtr = std::unique_ptr<THelmPickForm, TFreeForm>;
+template <class T>
+using TFormPtr = std::unique_ptr<T, TFreeForm>;
 
-Variant RowVariant(const THelmMasterRow& row) {
-  std::vector<Variant> columns(row.Columns.begin(), row.Columns.end());
-  return VarArrayOf(columns);
-}
-
-bool KeysMatch(const THelmMasterRow& row, const Variant& keys) {
-  std::vector<AnsiString> wanted;
-  if (VarIsArray(keys)) {
-    if (VarArrayDimCount(keys) != 1) return false;
-    for (int i = VarArrayLowBound(keys, 1); i <= VarArrayHighBound(keys, 1); ++i)
-      wanted.push_back(Trim(VarToStr(keys.GetElement({i}))));
-  } else {
-    wanted.push_back(Trim(VarToStr(keys)));
-  }
-  return std::equal(row.Keys.begin(), row.Keys.end(), wanted.begin(), wanted.end(),
-                    [](const AnsiString& a, const AnsiString& b) { return SameText(a, b); });
-}
-
-// A service object of the host: records every call before answering it.
+// A service object of the host: writes every call to the journal.
 class THelmService : public TAutoObject {
 public:
-  THelmService(AnsiString objectName, std::shared_ptr<const THelmFixture> fixture, std::shared_ptr<THelmJournal> journal)
-      : Fixture(std::move(fixture)), FObjectName(std::move(objectName)), FJournal(std::move(journal)) {}
+  THelmService(const char* objectName, std::shared_ptr<THelmData> data, std::shared_ptr<TSessionJournal> journal)
+      : Data(std::move(data)), FObjectName(objectName), FJournal(std::move(journal)) {}
 
   Variant Invoke(const AnsiString& name, TInvokeKind kind, std::span<Variant> args) override {
-    FJournal->push_back({FObjectName, name, kind, ArgumentsText(args)});
-    return TAutoObject::Invoke(name, kind, args);
+    return JournalledInvoke(*FJournal, FObjectName, name, kind, args,
+                            [&] { return TAutoObject::Invoke(name, kind, args); });
   }
 
 protected:
-  const std::vector<THelmMasterRow>* MasterRows(const AnsiString& table, const AnsiString& query) const {
-    const auto it = Fixture->MasterData.find(UpperCase(Trim(table)) + ";" + UpperCase(Trim(query)));
-    return it == Fixture->MasterData.end() ? nullptr : &it->second;
-  }
-
-  std::shared_ptr<const THelmFixture> Fixture;
+  std::shared_ptr<THelmData> Data;
 
 private:
-  AnsiString FObjectName;
-  std::shared_ptr<THelmJournal> FJournal;
+  const char* FObjectName;
+  std::shared_ptr<TSessionJournal> FJournal;
 };
 
 class THelmCounter : public THelmService {
 public:
-  THelmCounter(std::shared_ptr<const THelmFixture> fixture, std::shared_ptr<THelmJournal> journal)
-      : THelmService("Counter", std::move(fixture), std::move(journal)) {
+  THelmCounter(std::shared_ptr<THelmData> data, std::shared_ptr<TSessionJournal> journal)
+      : THelmService("Counter", std::move(data), std::move(journal)) {
     RegisterMethod("GetSysInfo", [this](std::span<Variant> args) { return GetSysInfo(args[0]); }, 1);
-    RegisterMethod("GetCounter", [](std::span<Variant> args) -> Variant {
-      throw EOleException("Counter function " + VarToStr(args[0]) + " is not available");
-    }, 3);
+    RegisterMethod("GetCounter", [this](std::span<Variant> args) { return GetCounter(args[0], args[1], args[2]); }, 3);
   }
 
 private:
   Variant GetSysInfo(const Variant& company) const {
-    const auto it = Fixture->SysInfo.find(UpperCase(Trim(VarToStr(company))));
-    if (it == Fixture->SysInfo.end()) throw EOleException("Company " + VarToStr(company) + " does not exist");
-    const auto& settings = it->second;
+    const auto settings = Data->SysInfo(Trim(VarToStr(company)));
     const int last = static_cast<int>(settings.size()) - 1;
     Variant table = VarArrayCreate({0, 1, 0, std::max(last, 0)}, varVariant);
     for (int i = 0; i <= last; ++i) {
@@ -92,18 +124,33 @@ private:
     }
     return table;
   }
+
+  // name, value (by reference), [company, database]
+  Variant GetCounter(const Variant& name, Variant& value, const Variant& where) const {
+    const AnsiString function = UpperCase(Trim(VarToStr(name)));
+    if (function != "SIMPLESQL") throw EOleException("The counter function " + function + " is not provided");
+    // [statement, column]: only the settings queries are answered; nothing is executed.
+    const AnsiString sql = VarToStr(Element(value, 0));
+    const AnsiString column = VarToStr(Element(value, 1));
+    const std::optional<AnsiString> setting = SimpleSqlSetting(sql, column);
+    if (!setting) throw EOleException("SimpleSQL refuses the statement: " + sql);
+    const AnsiString database = Trim(VarToStr(Element(where, 1)));
+    const std::optional<AnsiString> found = Data->IntegrationSetting(database, *setting);
+    if (!found) return Variant();
+    return VarArrayOf({VarArrayOf({Variant(*found)})});
+  }
 };
 
 class THelmValidator : public THelmService {
 public:
-  THelmValidator(std::shared_ptr<const THelmFixture> fixture, std::shared_ptr<THelmJournal> journal)
-      : THelmService("Validator", std::move(fixture), std::move(journal)) {
+  THelmValidator(std::shared_ptr<THelmData> data, std::shared_ptr<TSessionJournal> journal)
+      : THelmService("Validator", std::move(data), std::move(journal)) {
     RegisterProperty("ProductID", [this](std::span<Variant>) { return Variant(ProductID); },
                      [this](std::span<Variant>, const Variant& v) { ProductID = v.AsInteger(); });
     RegisterProperty("BaseLimited", [this](std::span<Variant>) { return Variant(BaseLimited); },
                      [this](std::span<Variant>, const Variant& v) { BaseLimited = VarToWideStr(v); });
-    RegisterMethod("QueryData", [this](std::span<Variant> args) { return Find(args); }, 5);
-    RegisterMethod("CheckValue", [this](std::span<Variant> args) { return Find(args); }, 5);
+    RegisterMethod("QueryData", [this](std::span<Variant> args) { return Find(args, false); }, 5);
+    RegisterMethod("CheckValue", [this](std::span<Variant> args) { return Find(args, true); }, 5);
   }
 
   int ProductID = 0;
@@ -111,72 +158,149 @@ public:
 
 private:
   // table, query number, database, keys, row (written back): true when found.
-  Variant Find(std::span<Variant> args) const {
-    const AnsiString database = Trim(VarToStr(args[2]));
-    if (!SameText(database, Fixture->DatabaseName)) throw EOleException("Database " + database + " is not open");
+  Variant Find(std::span<Variant> args, bool check) const {
     args[4] = Variant();
-    const std::vector<THelmMasterRow>* rows = MasterRows(VarToStr(args[0]), VarToStr(args[1]));
-    if (!rows) return Variant(false);
-    for (const THelmMasterRow& row : *rows)
-      if (KeysMatch(row, args[3])) {
-        args[4] = RowVariant(row);
-        return Variant(true);
-      }
-    return Variant(false);
+    const std::optional<THelmRow> row = Data->Find(Trim(VarToStr(args[2])), Trim(VarToStr(args[0])),
+                                                   Trim(VarToStr(args[1])), KeyTexts(args[3]), check);
+    if (!row) return Variant(false);
+    args[4] = RowVariant(*row);
+    return Variant(true);
   }
 };
 
 class THelmLookup : public THelmService {
 public:
-  THelmLookup(std::shared_ptr<const THelmFixture> fixture, std::shared_ptr<THelmJournal> journal)
-      : THelmService("Lookup", std::move(fixture), std::move(journal)) {
-    RegisterMethod("GetPhrase", [this](std::span<Variant> args) { return GetPhrase(args[0]); }, 3);
+  THelmLookup(std::shared_ptr<THelmData> data, std::shared_ptr<TSessionJournal> journal)
+      : THelmService("Lookup", std::move(data), std::move(journal)) {
+    RegisterMethod("GetPhrase", [this](std::span<Variant> args) { return GetPhrase(args[0], args[1]); }, 3);
     RegisterMethod("F2GetData", [this](std::span<Variant> args) { return F2GetData(args[0]); }, 1);
     RegisterMethod("ShowInputDay", [](std::span<Variant> args) { return ShowInputDay(args[0]); }, 1);
   }
 
 private:
-  Variant GetPhrase(const Variant& user) const {
-    TPickFormPtr form(CreateComponent<THelmPickForm>(nullptr, "常用词组"));
-    if (const auto it = Fixture->Phrases.find(UpperCase(Trim(VarToStr(user)))); it != Fixture->Phrases.end())
-      for (const AnsiString& phrase : it->second) form->lstItems->GetItems()->Add(phrase);
-    const bool chosen = form->ShowModal() == mrOk && form->lstItems->GetItemIndex() >= 0;
-    return Variant(chosen ? form->lstItems->GetItems()->Get(form->lstItems->GetItemIndex()) : AnsiString());
+  Variant GetPhrase(const Variant& user, const Variant& database) const {
+    std::vector<THelmRow> rows;
+    for (const AnsiString& phrase : Data->Phrases(Trim(VarToStr(database)), Trim(VarToStr(user))))
+      rows.push_back({phrase});
+    TFormPtr<THelmLookupForm> form(new THelmLookupForm(nullptr, "常用词组", {"词组"}, false));
+    form->SetRows(std::move(rows));
+    const Variant chosen = form->Execute();
+    return VarIsArray(chosen) ? chosen.GetElement({0}).GetElement({0}) : Variant(AnsiString());
   }
 
-  // The request's table (0), query number (1) and whether several rows may be chosen (3).
+  // The request's table (0), query number (1), keys (2), whether several rows may be
+  // chosen (3), company (5) and database (6): the chosen rows, always in an array.
   Variant F2GetData(const Variant& request) const {
-    const std::vector<THelmMasterRow>* rows =
-        MasterRows(VarToStr(Element(request, 0)), VarToStr(Element(request, 1)));
-    const bool several = !VarIsEmpty(Element(request, 3)) && Element(request, 3).AsBoolean();
-    TPickFormPtr form(CreateComponent<THelmPickForm>(nullptr, "资料查询"));
-    form->lstItems->SetMultiSelect(several);
-    if (rows)
-      for (const THelmMasterRow& row : *rows) {
-        AnsiString line;
-        for (const AnsiString& c : row.Columns) line += (line.empty() ? "" : "  ") + c;
-        form->lstItems->GetItems()->Add(line);
-      }
-    if (form->ShowModal() != mrOk || !rows) return Variant();
-    std::vector<Variant> chosen;
-    for (int i = 0; i < static_cast<int>(rows->size()); ++i)
-      if (several ? form->lstItems->GetSelected(i) : form->lstItems->GetItemIndex() == i)
-        chosen.push_back(RowVariant((*rows)[i]));
-    if (chosen.empty()) return Variant();
-    return several ? VarArrayOf(chosen) : chosen.front();
+    if (!VarIsArray(request) || VarArrayDimCount(request) != 1)
+      throw EOleException("The lookup request is not an array");
+    const AnsiString table = UpperCase(Trim(VarToStr(Element(request, 0))));
+    const AnsiString query = Trim(VarToStr(Element(request, 1)));
+    if (table.empty()) throw EOleException("The lookup request names no table");
+    const Variant severalFlag = Element(request, 3);
+    const bool several = !VarIsEmpty(severalFlag) && !VarIsNull(severalFlag) && severalFlag.AsBoolean();
+    THelmLookupData lookup = Data->Lookup(Trim(VarToStr(Element(request, 6))), Trim(VarToStr(Element(request, 5))),
+                                          table, query, KeyTexts(Element(request, 2)));
+    TFormPtr<THelmLookupForm> form(
+        new THelmLookupForm(nullptr, "资料查询 [" + table + " " + query + "]", lookup.Titles, several));
+    form->SetRows(std::move(lookup.Rows));
+    return form->Execute();
   }
 
-  // [era calendar, start date, database]: the date the person confirms.
+  // [era calendar, start date, database]: the date the person confirms, "" when none.
   static Variant ShowInputDay(const Variant& request) {
-    TPickFormPtr form(CreateComponent<THelmPickForm>(nullptr, "日期快手"));
-    form->edValue->SetText(VarToStr(Element(request, 1)));
-    return Variant(form->ShowModal() == mrOk ? Trim(form->edValue->GetText()) : AnsiString());
+    const Variant era = Element(request, 0);
+    TFormPtr<THelmDatePickForm> form(new THelmDatePickForm(
+        nullptr, !VarIsEmpty(era) && !VarIsNull(era) && era.AsBoolean(), VarToStr(Element(request, 1))));
+    return Variant(form->Execute());
   }
+};
+
+// ---- Answers held in memory ---------------------------------------------------------------
+
+AnsiString MasterKey(const AnsiString& table, const AnsiString& query) {
+  return UpperCase(Trim(table)) + ";" + UpperCase(Trim(query));
+}
+
+class TFixtureData : public THelmData {
+public:
+  explicit TFixtureData(std::shared_ptr<const THelmFixture> fixture) : F(std::move(fixture)) {}
+
+  std::vector<std::pair<AnsiString, AnsiString>> SysInfo(const AnsiString& company) override {
+    const auto it = F->SysInfo.find(UpperCase(company));
+    if (it == F->SysInfo.end()) throw EOleException("Company " + company + " does not exist");
+    return it->second;
+  }
+  std::optional<AnsiString> Message(const AnsiString& kind, const AnsiString& number) override {
+    const auto it = F->Messages.find(UpperCase(kind) + ";" + number);
+    if (it == F->Messages.end()) return std::nullopt;
+    return it->second;
+  }
+  std::optional<THelmRow> Find(const AnsiString& database, const AnsiString& table, const AnsiString& query,
+                               const std::vector<AnsiString>& keys, bool) override {
+    for (const THelmMasterRow& row : Rows(database, table, query))
+      if (std::equal(row.Keys.begin(), row.Keys.end(), keys.begin(), keys.end(),
+                     [](const AnsiString& a, const AnsiString& b) { return SameText(a, b); }))
+        return row.Columns;
+    return std::nullopt;
+  }
+  THelmLookupData Lookup(const AnsiString& database, const AnsiString&, const AnsiString& table,
+                         const AnsiString& query, const std::vector<AnsiString>&) override {
+    THelmLookupData data;
+    for (const THelmMasterRow& row : Rows(database, table, query)) data.Rows.push_back(row.Columns);
+    if (const auto it = F->LookupTitles.find(MasterKey(table, query)); it != F->LookupTitles.end())
+      data.Titles = it->second;
+    return data;
+  }
+  std::optional<AnsiString> IntegrationSetting(const AnsiString& database, const AnsiString& name) override {
+    OpenDatabase(database);
+    const auto it = F->IntegrationSettings.find(name);
+    if (it == F->IntegrationSettings.end()) return std::nullopt;
+    return it->second;
+  }
+  std::vector<AnsiString> Phrases(const AnsiString&, const AnsiString& user) override {
+    const auto it = F->Phrases.find(UpperCase(user));
+    return it == F->Phrases.end() ? std::vector<AnsiString>{} : it->second;
+  }
+  std::optional<AnsiString> FileListEntry(const AnsiString& fileName) override {
+    const auto it = F->FileList.find(LowerCase(fileName));
+    if (it == F->FileList.end()) return std::nullopt;
+    return it->second;
+  }
+
+private:
+  void OpenDatabase(const AnsiString& database) const {
+    if (!SameText(database, F->DatabaseName)) throw EOleException("Database " + database + " is not open");
+  }
+  const std::vector<THelmMasterRow>& Rows(const AnsiString& database, const AnsiString& table,
+                                          const AnsiString& query) const {
+    OpenDatabase(database);
+    const auto it = F->MasterData.find(MasterKey(table, query));
+    if (it == F->MasterData.end()) throw EOleException("No query " + table + " " + query + " is known");
+    return it->second;
+  }
+  std::shared_ptr<const THelmFixture> F;
 };
 
 }  // namespace
 
-// ---- The fixture ------------------------------------------------------------------------
+std::optional<AnsiString> SimpleSqlSetting(const AnsiString& sql, const AnsiString& column) {
+  // Keywords in any case and any spacing; the setting's name exactly as the client sends it.
+  static const std::regex Settings(
+      R"(^\s*SELECT\s+MA003\s+FROM\s+KVTINTMA\s+WHERE\s+MA001\s*=\s*'(StartupPortal|Portal WS)'\s*$)",
+      std::regex::icase);
+  if (!SameText(Trim(column), "MA003")) return std::nullopt;
+  std::smatch match;
+  const std::string text = sql;
+  if (!std::regex_match(text, match, Settings)) return std::nullopt;
+  // icase also let the name through in another case: the client never sends that.
+  const std::string name = match[1].str();
+  if (name != "StartupPortal" && name != "Portal WS") return std::nullopt;
+  return AnsiString(name);
+}
+
+std::shared_ptr<THelmData> FixtureHelmData(std::shared_ptr<const THelmFixture> fixture) {
+  return std::make_shared<TFixtureData>(std::move(fixture));
+}
 
 THelmFixture DefaultHelmFixture() {
   THelmFixture f;
@@ -209,6 +333,8 @@ THelmFixture DefaultHelmFixture() {
   f.MasterData["ADMMB;01"] = {
       {{"TAVO61"}, {"调拨建议表", "R", "TAV", "KVT", "Y", "TAVO61S", "Y", "Transfer Suggestion Report"}},
   };
+  f.LookupTitles["ADMMB;01"] = {"程序名称", "类别", "系统", "所有者", "记录", "服务端", "网页", "英文名称"};
+  f.IntegrationSettings = {{"StartupPortal", "N"}, {"Portal WS", ""}};
   f.Phrases["KVADMIN"] = {"月底盘点前调拨", "紧急补货"};
   f.FileList["tavo61s.dll"] = "<Modify>20240506103015</Modify><Path>\\\\KVTSERVER\\Package\\TAVO61S.DLL</Path>";
   return f;
@@ -218,21 +344,23 @@ THelmFixture DefaultHelmFixture() {
 
 TAVO_CLASS_IMPL(THelmManager, TAutoObject)
 
-THelmManager::THelmManager(std::shared_ptr<const THelmFixture> fixture, std::shared_ptr<THelmJournal> journal)
-    : FFixture(std::move(fixture)), FJournal(std::move(journal)) {
-  FCounter = Variant(std::make_shared<THelmCounter>(FFixture, FJournal));
-  FValidator = Variant(std::make_shared<THelmValidator>(FFixture, FJournal));
-  FLookup = Variant(std::make_shared<THelmLookup>(FFixture, FJournal));
+THelmManager::THelmManager(THelmIdentity identity, std::shared_ptr<THelmData> data,
+                           std::shared_ptr<TSessionJournal> journal)
+    : FData(std::move(data)), FJournal(std::move(journal)) {
+  FCounter = Variant(std::make_shared<THelmCounter>(FData, FJournal));
+  FValidator = Variant(std::make_shared<THelmValidator>(FData, FJournal));
+  FLookup = Variant(std::make_shared<THelmLookup>(FData, FJournal));
 
-  RegisterProperty("VersionType", [this](std::span<Variant>) { return Variant(FFixture->VersionType); });
-  RegisterProperty("ProductID", [this](std::span<Variant>) { return Variant(FFixture->ProductID); });
+  RegisterProperty("VersionType", [identity](std::span<Variant>) { return Variant(identity.VersionType); });
+  RegisterProperty("ProductID", [identity](std::span<Variant>) { return Variant(identity.ProductID); });
   RegisterProperty("Com_Counter", [this](std::span<Variant>) { return FCounter; });
   RegisterProperty("Com_Validator", [this](std::span<Variant>) { return FValidator; });
   RegisterProperty("Com_F2Window", [this](std::span<Variant>) { return FLookup; });
   RegisterMethod("GetMessage", [this](std::span<Variant> args) {
-    const AnsiString code = UpperCase(Trim(VarToStr(args[0]))) + ";" + Trim(VarToStr(args[1]));
-    const auto it = FFixture->Messages.find(code);
-    return Variant(it != FFixture->Messages.end() ? it->second : "讯息 " + code + " 未定义");
+    const AnsiString kind = UpperCase(Trim(VarToStr(args[0])));
+    const AnsiString number = Trim(VarToStr(args[1]));
+    const std::optional<AnsiString> text = FData->Message(kind, number);
+    return Variant(text ? *text : "讯息 " + kind + ";" + number + " 未定义");
   }, 2);
   // [system code, help code]: the program's help opens at its topic.
   RegisterMethod("CallHelp", [](std::span<Variant> args) {
@@ -244,16 +372,15 @@ THelmManager::THelmManager(std::shared_ptr<const THelmFixture> fixture, std::sha
       throw EOleException("Cannot open the help " + helpFile);
     return Variant();
   }, 1);
-  // [file name]: the file-list entry of a package file, "" for a file the host does not serve.
+  // [file name]: the file-list entry of a package file, "" for a file the server lacks.
   RegisterMethod("GetFileList", [this](std::span<Variant> args) {
-    const auto it = FFixture->FileList.find(LowerCase(Trim(VarToStr(Element(args[0], 0)))));
-    return Variant(it != FFixture->FileList.end() ? it->second : AnsiString());
+    const std::optional<AnsiString> entry = FData->FileListEntry(Trim(VarToStr(Element(args[0], 0))));
+    return Variant(entry ? *entry : AnsiString());
   }, 1);
 }
 
 Variant THelmManager::Invoke(const AnsiString& name, TInvokeKind kind, std::span<Variant> args) {
-  FJournal->push_back({"Manager", name, kind, ArgumentsText(args)});
-  return TAutoObject::Invoke(name, kind, args);
+  return JournalledInvoke(*FJournal, "Manager", name, kind, args, [&] { return TAutoObject::Invoke(name, kind, args); });
 }
 
 int THelmManager::ValidatorProductID() const {
@@ -264,36 +391,9 @@ WideString THelmManager::ValidatorBaseLimited() const {
   return std::static_pointer_cast<THelmValidator>(FValidator.AsDispatch())->BaseLimited;
 }
 
-void RegisterHelmManager(std::shared_ptr<const THelmFixture> fixture, std::shared_ptr<THelmJournal> journal) {
-  RegisterComFactory("HelmWorkCenter.Manager", [fixture, journal]() -> std::shared_ptr<IAutomationObject> {
-    return std::make_shared<THelmManager>(fixture, journal);
+void RegisterHelmManager(THelmIdentity identity, std::shared_ptr<THelmData> data,
+                         std::shared_ptr<TSessionJournal> journal) {
+  RegisterComFactory("HelmWorkCenter.Manager", [identity, data, journal]() -> std::shared_ptr<IAutomationObject> {
+    return std::make_shared<THelmManager>(identity, data, journal);
   });
-}
-
-// ---- The pick window --------------------------------------------------------------------
-
-TAVO_CLASS_IMPL(THelmPickForm, TForm)
-
-THelmPickForm::THelmPickForm(TComponent* owner, const AnsiString& caption) : TForm(owner, CreateNew) {
-  SetName("HelmPickForm");
-  SetCaption(caption);
-  SetBounds(0, 0, 360, 300);
-  Position = poScreenCenter;
-  auto add = [this]<class T>(T*& field, const char* name, int left, int top, int width, int height) {
-    field = new T(this);
-    field->SetName(name);
-    field->SetParent(this);
-    field->SetBounds(left, top, width, height);
-  };
-  add(edValue, "edValue", 8, 8, 336, 21);
-  add(lstItems, "lstItems", 8, 36, 336, 184);
-  add(btnOk, "btnOk", 188, 232, 75, 25);
-  add(btnCancel, "btnCancel", 269, 232, 75, 25);
-  edValue->SetTabOrder(0);
-  btnOk->SetCaption("确定");
-  btnOk->SetDefault(true);
-  btnOk->ModalResult = mrOk;
-  btnCancel->SetCaption("取消");
-  btnCancel->SetCancel(true);
-  btnCancel->ModalResult = mrCancel;
 }

@@ -2,11 +2,12 @@
 
 #include "platform/rtl/SysUtils.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/UIDriver.h"
 
 std::string Utf8From(const AnsiString& text, UINT codePage) {
   return WideToAnsi(AnsiToWide(text, codePage), CP_UTF8);
 }
-std::string Utf8(const AnsiString& ansi) { return Utf8From(ansi, CP_ACP); }
+std::string Utf8(const AnsiString& ansi) { return JournalText(ansi); }
 
 TPlugInLibrary::TPlugInLibrary(const AnsiString& path) {
   FHandle = LoadLibrary(path);
@@ -40,82 +41,106 @@ const char* NotificationName(int32_t code) {
   }
 }
 
-// Receives the controller's notifications and writes them where the run's steps go.
+// Receives the controller's notifications and writes them to the journal.
 class THostNotifier {
 public:
-  explicit THostNotifier(std::ostream& out) : FOut(out) {}
+  explicit THostNotifier(TSessionJournal& journal) : FJournal(journal) {}
 
   void ControllerNotify(int32_t code, TDLLBaseController* sender) {
-    FOut << "  notify " << code << " (" << NotificationName(code) << ")";
-    if (code == ncFormDestroy)
-      FOut << ": ResultCode " << sender->ResultCode << ", ResultData " << VarToLiteral(sender->ResultData);
-    FOut << "\n";
+    TJournalEntry entry{{"event", "notify"}, {"code", code}, {"name", NotificationName(code)}};
+    if (code == ncFormDestroy) {
+      entry["resultCode"] = sender->ResultCode;
+      entry["resultData"] = VarToLiteral(sender->ResultData);
+    }
+    FJournal.Add(std::move(entry));
   }
 
 private:
-  std::ostream& FOut;
+  TSessionJournal& FJournal;
 };
 
 struct TControllerFree {
   void operator()(TDLLBaseController* controller) const { delete controller; }
 };
 
+// A protocol call of the host: its start ("call"), its answer ("return"), or both at once.
+void Protocol(TSessionJournal& journal, const char* call, const char* phase, const std::string& text,
+              const char* key = nullptr) {
+  TJournalEntry entry{{"event", "protocol"}, {"call", call}};
+  if (phase) entry["phase"] = phase;
+  if (key) entry[key] = text;
+  journal.Add(std::move(entry));
+}
+
 }  // namespace
 
 int RunPlugIn(const THostRunOptions& options, std::ostream& out) {
-  auto fixture = std::make_shared<THelmFixture>(DefaultHelmFixture());
-  auto journal = std::make_shared<THelmJournal>();
-  RegisterHelmManager(fixture, journal);
-  const AnsiString user = options.UserId.empty() ? fixture->UserId : options.UserId;
-  const AnsiString company = options.CompanyId.empty() ? fixture->CompanyId : options.CompanyId;
-  const AnsiString database = options.DatabaseName.empty() ? fixture->DatabaseName : options.DatabaseName;
+  auto journal = std::make_shared<TSessionJournal>();
+  journal->SetSink(ReadableSink(out));
+  return RunPlugIn(options, journal);
+}
 
-  out << "Plug-in " << Utf8(options.Library) << "\n";
+int RunPlugIn(const THostRunOptions& options, std::shared_ptr<TSessionJournal> journal) {
+  const THelmFixture defaults = DefaultHelmFixture();
+  std::shared_ptr<THelmData> data = options.Data ? options.Data : FixtureHelmData(std::make_shared<THelmFixture>(defaults));
+  RegisterHelmManager(options.Identity, data, journal);
+  struct TUnregister {
+    ~TUnregister() { UnregisterComFactory("HelmWorkCenter.Manager"); }
+  } unregister;
+  const AnsiString user = options.UserId.empty() ? defaults.UserId : options.UserId;
+  const AnsiString company = options.CompanyId.empty() ? defaults.CompanyId : options.CompanyId;
+  const AnsiString database = options.DatabaseName.empty() ? defaults.DatabaseName : options.DatabaseName;
+  TSessionDriver driver(options.Script, journal);
+  TUIDriverScope driverScope(&driver);
+  TSessionJournal& j = *journal;
+
+  j.Add({{"event", "plugin"}, {"library", JournalText(options.Library)}});
   TPlugInLibrary library(options.Library);
-  THostNotifier notifier(out);
+  THostNotifier notifier(j);
   bool ran = false;
   {
     std::unique_ptr<TDLLBaseController, TControllerFree> controller(library.GetController());
-    out << "GetController: " << Utf8(controller->ClassName()) << "\n";
+    Protocol(j, "GetController", nullptr, JournalText(controller->ClassName()), "result");
     controller->HostObject = CreateOleObject("HelmWorkCenter.Manager");
     controller->OnNotify = TDLLNotifyEvent(&notifier, &THostNotifier::ControllerNotify);
 
     const Variant params = VarArrayOf({Variant(user), Variant(company), Variant(database),
                                        Variant(static_cast<int>(Application->GetHandle())), Variant("")});
-    out << "InitForm " << VarToLiteral(params) << "\n";
+    Protocol(j, "InitForm", "call", VarToLiteral(params), "arguments");
     const int32_t init = controller->InitForm(params);
-    out << "  -> " << init << "\n";
+    Protocol(j, "InitForm", "return", std::to_string(init), "result");
     if (init == 0) {
       WideString version;
       controller->GetVersion(version);
-      out << "GetVersion: " << WideToAnsi(version, CP_UTF8) << "\n";
-      out << "GetVisible: " << controller->GetVisible() << "\n";
+      Protocol(j, "GetVersion", nullptr, WideToAnsi(version, CP_UTF8), "result");
+      Protocol(j, "GetVisible", nullptr, std::to_string(controller->GetVisible()), "result");
       Variant result;
       const int32_t got = controller->GetResult(result);
-      out << "GetResult: " << got << " " << VarToLiteral(result) << "\n";
-      out << "ShowModal\n";
+      j.Add({{"event", "protocol"}, {"call", "GetResult"}, {"result", std::to_string(got)}, {"data", VarToLiteral(result)}});
+      Protocol(j, "ShowModal", "call", "");
       const Variant modal = controller->ShowModal();
-      out << "  -> " << VarToLiteral(modal) << "\n";
+      Protocol(j, "ShowModal", "return", VarToLiteral(modal), "result");
     }
     // The host's message loop: a closed form frees itself here.
-    out << "Messages\n";
+    Protocol(j, "Messages", "call", "");
     Application->ProcessMessages();
 
-    out << "ResultCode: " << controller->ResultCode << "\n";
-    out << "ResultData: " << VarToLiteral(controller->ResultData) << "\n";
+    Protocol(j, "ResultCode", nullptr, std::to_string(controller->ResultCode), "result");
+    Protocol(j, "ResultData", nullptr, VarToLiteral(controller->ResultData), "result");
     Variant after;
     const int32_t got = controller->GetResult(after);
-    out << "GetResult: " << got << " " << VarToLiteral(after) << "\n";
+    j.Add({{"event", "protocol"}, {"call", "GetResult"}, {"result", std::to_string(got)}, {"data", VarToLiteral(after)}});
     const bool freed = controller->IsFormFreed();
-    out << "IsFormFreed: " << (freed ? "True" : "False") << "\n";
+    Protocol(j, "IsFormFreed", nullptr, freed ? "True" : "False", "result");
     ran = init == 0 && freed;
   }
+  driver.Finish();
 
-  out << "Host calls:";
-  if (journal->empty()) out << " none";
-  out << "\n";
-  for (const THelmCall& call : *journal)
-    out << "  " << Utf8(call.Object) << "." << Utf8(call.Member) << "(" << call.Arguments << ")\n";
-  UnregisterComFactory("HelmWorkCenter.Manager");
-  return ran ? 0 : 1;
+  const size_t calls = j.EntriesOf("call").size();
+  j.Add({{"event", "summary"},
+         {"calls", calls},
+         {"steps", options.Script.size()},
+         {"error", driver.Error()},
+         {"text", calls == 0 ? std::string("Host calls: none") : "Host calls: " + std::to_string(calls)}});
+  return ran && !driver.Failed() ? 0 : 1;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "host/HelmManager.h"
+#include "host/SessionScript.h"
 #include "module/entry/Tavo61CHost.h"
 #include "platform/win/Windows.h"
 
@@ -33,17 +34,24 @@ private:
 
 struct THostRunOptions {
   AnsiString Library = DefaultPlugIn;
-  // Who signs in where; empty fields take the fixture's.
+  // Who signs in where; empty fields take the host's defaults.
   AnsiString UserId;
   AnsiString CompanyId;
   AnsiString DatabaseName;
+  // What the person does while the form is up; none: the form is closed at once.
+  std::vector<TScriptStep> Script;
+  // Where the host's services answer from; none: the host's built-in company.
+  std::shared_ptr<THelmData> Data;
+  THelmIdentity Identity;
 };
 
 // The "run" command: load the plug-in, give a controller the host object and the
-// notification handler, InitForm, ShowModal (the installed user-interface driver acts on
-// the form), let the closed form free itself, read the results, free the controller.
-// Writes each step, each notification and the results to out in UTF-8; answers 0 when
-// the form was initialised, shown and gone at the end.
+// notification handler, InitForm, ShowModal (the script acts on the form through the
+// user-interface driver), let the closed form free itself, read the results, free the
+// controller. Everything that happens goes to the journal in order; answers 0 when the
+// form was initialised, shown and gone at the end and every step was carried out.
+int RunPlugIn(const THostRunOptions& options, std::shared_ptr<TSessionJournal> journal);
+// The same, writing the journal to out in readable form.
 int RunPlugIn(const THostRunOptions& options, std::ostream& out);
 
 // Terminal and file output is UTF-8; the emulated system's texts are ANSI.

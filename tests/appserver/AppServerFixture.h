@@ -10,7 +10,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/win/Files.h"
 #include "platform/win/Prefix.h"
-#include "platform/win/TestPrefix.h"
+#include "tests/support/TestPrefix.h"
 #include "platform/win/Windows.h"
 
 #include <cstdlib>

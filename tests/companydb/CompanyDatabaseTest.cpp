@@ -1,11 +1,14 @@
 #include "companydb/CompanyDatabase.h"
 
-#include "platform/win/TestPrefix.h"
+#include "tests/support/TestPrefix.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -32,7 +35,7 @@ TEST(CompanyDatabase, CreatesTheSchemaOnFirstUseInWalMode) {
   TDbRow row;
   ASSERT_TRUE(db->QueryRow("PRAGMA journal_mode", {}, row));
   EXPECT_EQ(row[0].AsText(), "wal");
-  ASSERT_TRUE(db->QueryRow("SELECT count(*) FROM sqlite_master WHERE name = 'SysSetting'", {}, row));
+  ASSERT_TRUE(db->QueryRow("SELECT count(*) FROM sqlite_master WHERE name = 'KVTINTMA'", {}, row));
   EXPECT_EQ(row[0].AsInteger(), 1);
 }
 
@@ -41,15 +44,14 @@ TEST(CompanyDatabase, BindsValuesAndConvertsTextsAtTheBoundary) {
   auto db = TCompanyDatabase::OpenFile(scratch.File("a.db"));
   // The literal is GB text, as callers hold it; SQLite must see UTF-8.
   const AnsiString name = "凯维特示范公司";
-  db->Execute("INSERT INTO SysSetting (CompanyId, SettingKey, Value) VALUES (?1, ?2, ?3)",
-              {"KVT01", "KVT002", name});
+  db->Execute("INSERT INTO KVTINTMA (MA001, MA002, MA003) VALUES (?1, ?2, ?3)", {"Company", "", name});
   TDbRow row;
-  ASSERT_TRUE(db->QueryRow("SELECT Value, hex(Value) FROM SysSetting WHERE CompanyId = ?1 AND SettingKey = ?2",
-                           {"KVT01", "KVT002"}, row));
+  ASSERT_TRUE(db->QueryRow("SELECT MA003, hex(MA003) FROM KVTINTMA WHERE MA001 = ?1 AND MA002 = ?2",
+                           {"Company", ""}, row));
   EXPECT_EQ(row[0].AsText(), name);
   EXPECT_EQ(row[1].AsText(), "E587AFE7BBB4E789B9E7A4BAE88C83E585ACE58FB8");
   // A key is only ever a value: quotes in it find nothing and break nothing.
-  EXPECT_FALSE(db->QueryRow("SELECT Value FROM SysSetting WHERE SettingKey = ?1", {"' OR 1=1 --"}, row));
+  EXPECT_FALSE(db->QueryRow("SELECT MA003 FROM KVTINTMA WHERE MA001 = ?1", {"' OR 1=1 --"}, row));
 }
 
 TEST(CompanyDatabase, ValueKindsRoundTrip) {
@@ -70,6 +72,7 @@ TEST(CompanyDatabase, ValueKindsRoundTrip) {
   EXPECT_EQ(r[4].Bytes(), std::string("\0\1\2", 3));
   EXPECT_EQ(VarToLiteral(r[1].ToVariant()), "1099511627776");
   EXPECT_EQ(TDbValue::FromVariant(r[4].ToVariant()), r[4]);
+  EXPECT_EQ(TDbValue::FromVariant(TDbValue::Blob("").ToVariant()), TDbValue::Blob(""));
   EXPECT_EQ(TDbValue::FromVariant(Variant(true)).AsInteger(), 1);
   EXPECT_TRUE(TDbValue::FromVariant(Unassigned()).IsNull());
   EXPECT_THROW(TDbValue::FromVariant(VarArrayOf({1, 2})), EDatabaseError);
@@ -108,12 +111,38 @@ TEST(CompanyDatabase, TwoConnectionsShareTheFile) {
   auto writer = TCompanyDatabase::OpenFile(scratch.File("a.db"));
   auto reader = TCompanyDatabase::OpenFile(scratch.File("a.db"));
   TDbTransaction transaction(*writer);
-  writer->Execute("INSERT INTO SysSetting (CompanyId, SettingKey, Value) VALUES ('C', 'K', 'V')");
+  writer->Execute("INSERT INTO KVTINTMA (MA001, MA003) VALUES ('K', 'V')");
   // A reader goes on reading the last committed state while the writer holds its lock.
   TDbRow row;
-  EXPECT_FALSE(reader->QueryRow("SELECT Value FROM SysSetting", {}, row));
+  EXPECT_FALSE(reader->QueryRow("SELECT MA003 FROM KVTINTMA", {}, row));
   transaction.Commit();
-  EXPECT_TRUE(reader->QueryRow("SELECT Value FROM SysSetting", {}, row));
+  EXPECT_TRUE(reader->QueryRow("SELECT MA003 FROM KVTINTMA", {}, row));
+}
+
+// The host and the server daemon may both be the first to open a new company database.
+TEST(CompanyDatabase, ConnectionsOpeningANewFileAtOnceAgreeOnItsSchema) {
+  TScratch scratch;
+  const std::string file = scratch.File("a.db");
+  std::atomic<int> opened{0};
+  std::vector<std::string> errors(4);
+  std::vector<std::thread> threads;
+  for (size_t t = 0; t < errors.size(); ++t)
+    threads.emplace_back([&, t] {
+      try {
+        auto db = TCompanyDatabase::OpenFile(file);
+        if (db->SchemaVersion() == TDbSchema::Company().Latest()) ++opened;
+        db->Execute("INSERT INTO KVTINTMA (MA001) VALUES (?1)", {static_cast<int>(t)});
+      } catch (const Exception& e) {
+        errors[t] = e.Message;
+      }
+    });
+  for (std::thread& t : threads) t.join();
+  for (const std::string& e : errors) EXPECT_EQ(e, "");
+  EXPECT_EQ(opened, 4);
+  auto db = TCompanyDatabase::OpenFile(file);
+  TDbRow row;
+  db->QueryRow("SELECT count(*) FROM KVTINTMA", {}, row);
+  EXPECT_EQ(row[0].AsInteger(), 4);
 }
 
 TEST(CompanyDatabase, MigratesAnOlderDatabaseKeepingItsRows) {
@@ -134,6 +163,24 @@ TEST(CompanyDatabase, MigratesAnOlderDatabaseKeepingItsRows) {
   ASSERT_TRUE(db->QueryRow("SELECT Code, Name, Unit FROM Item", {}, row));
   EXPECT_EQ(row[0].AsText(), "A1");
   EXPECT_EQ(row[2].AsText(), "PCS");
+}
+
+TEST(CompanyDatabase, TheCompanySchemaBringsAFirstVersionDatabaseUpToDate) {
+  TScratch scratch;
+  TDbOpenOptions options;
+  options.SchemaVersion = 1;
+  {
+    auto old = TCompanyDatabase::OpenFile(scratch.File("a.db"), options);
+    ASSERT_EQ(old->SchemaVersion(), 1);
+    old->Execute("INSERT INTO CMSMB (MB001, MB002) VALUES ('F01', ?1)", {"苏州一厂"});
+  }
+  auto db = TCompanyDatabase::OpenFile(scratch.File("a.db"));
+  EXPECT_EQ(db->SchemaVersion(), TDbSchema::Company().Latest());
+  TDbRow row;
+  ASSERT_TRUE(db->QueryRow("SELECT MB002 FROM CMSMB WHERE MB001 = 'F01'", {}, row));
+  EXPECT_EQ(row[0].AsText(), "苏州一厂");
+  ASSERT_TRUE(db->QueryRow("SELECT count(*) FROM ADMMG", {}, row));
+  EXPECT_GT(row[0].AsInteger(), 30);
 }
 
 TEST(CompanyDatabase, AFailingVersionLeavesTheDatabaseAtTheLastGoodOne) {
@@ -199,9 +246,11 @@ TEST(CompanyDatabase, ErrorsAreClearAndNeverCrash) {
   }
   EXPECT_THROW(db->Query("SELECT ?1, ?2", {"only one"}), EDatabaseError);
   EXPECT_THROW(db->Query("SELECT 1; SELECT 2"), EDatabaseError);
-  EXPECT_THROW(db->Execute("INSERT INTO SysSetting (CompanyId, SettingKey) VALUES (NULL, 'K')"), EDatabaseError);
+  EXPECT_THROW(db->Execute("INSERT INTO KVTINTMA (MA001) VALUES (NULL)"), EDatabaseError);
+  // The foreign keys hold: a setting of a company that does not exist is refused.
+  EXPECT_THROW(db->Execute("INSERT INTO ADMMS (MS001, MS002) VALUES ('NONE', 'Sys001')"), EDatabaseError);
 
-  TDbStatement kept = db->Prepare("SELECT count(*) FROM SysSetting");
+  TDbStatement kept = db->Prepare("SELECT count(*) FROM KVTINTMA");
   db->Close();
   db->Close();
   EXPECT_FALSE(db->IsOpen());

@@ -1,7 +1,8 @@
-// The host object answers the plug-in's members from its fixture, records every call, and
-// lets a person (a scripted user-interface driver) pick in its lookup windows.
+// The host object answers the plug-in's members from its data, writes every call to the
+// journal, and lets a person (a scripted user-interface driver) pick in its windows.
 #include "host/HelmManager.h"
 
+#include "host/HelmDatePickForm.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/vcl/UIDriver.h"
 
@@ -18,8 +19,8 @@ std::string U8(const char8_t* text) { return reinterpret_cast<const char*>(text)
 class HelmManagerTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    Journal = std::make_shared<THelmJournal>();
-    RegisterHelmManager(std::make_shared<THelmFixture>(DefaultHelmFixture()), Journal);
+    Journal = std::make_shared<TSessionJournal>();
+    RegisterHelmManager({}, FixtureHelmData(std::make_shared<THelmFixture>(DefaultHelmFixture())), Journal);
     Manager = CreateOleObject("HelmWorkCenter.Manager");
   }
   void TearDown() override { UnregisterComFactory("HelmWorkCenter.Manager"); }
@@ -32,8 +33,12 @@ protected:
     row = args[4];
     return found;
   }
+  Variant Counter(const char* function, Variant value) {
+    std::array<Variant, 3> args{Variant(function), std::move(value), VarArrayOf({Variant("KVT01"), Variant("KVTDB01")})};
+    return Call(Get(Manager, "Com_Counter"), "GetCounter", args);
+  }
 
-  std::shared_ptr<THelmJournal> Journal;
+  std::shared_ptr<TSessionJournal> Journal;
   Variant Manager;
   TScriptedDriver Driver;
   TUIDriverScope Scope{&Driver};
@@ -68,8 +73,36 @@ TEST_F(HelmManagerTest, TheCounterGivesACompanysSettingsInTwoRows) {
   } catch (const EOleException& e) {
     EXPECT_EQ(e.Message, "Company NOPE does not exist");
   }
-  EXPECT_THROW(Call(Get(Manager, "Com_Counter"), "GetCounter", {Variant("SIMPLESQL"), Variant(), Variant()}),
+}
+
+TEST_F(HelmManagerTest, SimpleSqlAnswersOnlyTheTwoSettingsQueries) {
+  const Variant portal =
+      Counter("SIMPLESQL", VarArrayOf({Variant("SELECT MA003 FROM KVTINTMA WHERE MA001='StartupPortal' "), Variant("MA003")}));
+  EXPECT_EQ(VarToLiteral(portal), "[0..0: [0..0: 'N']]");
+  EXPECT_EQ(VarToLiteral(Counter("SimpleSQL", VarArrayOf({Variant("select ma003 from kvtintma where ma001 = 'Portal WS'"),
+                                                              Variant("MA003")}))),
+            "[0..0: [0..0: '']]");
+  // Everything else is refused, never run.
+  for (const char* sql : {"SELECT MA003 FROM KVTINTMA WHERE MA001='StartupPortal'; DELETE FROM KVTINTMA",
+                          "SELECT MA002 FROM KVTINTMA WHERE MA001='StartupPortal'",
+                          "SELECT MA003 FROM KVTINTMA WHERE MA001='startupportal'",
+                          "SELECT MA003 FROM KVTINTMA WHERE MA001='StartupPortal' OR 1=1", "DROP TABLE KVTINTMA", ""}) {
+    try {
+      Counter("SIMPLESQL", VarArrayOf({Variant(sql), Variant("MA003")}));
+      ADD_FAILURE() << sql << " was not refused";
+    } catch (const EOleException& e) {
+      EXPECT_THAT(e.Message, ::testing::StartsWith("SimpleSQL refuses the statement")) << sql;
+    }
+  }
+  EXPECT_THROW(Counter("SIMPLESQL", VarArrayOf({Variant("SELECT MA003 FROM KVTINTMA WHERE MA001='Portal WS'"),
+                                                Variant("MA001")})),
                EOleException);
+  try {
+    Counter("NEXTNUMBER", Variant());
+    FAIL() << "no exception";
+  } catch (const EOleException& e) {
+    EXPECT_EQ(e.Message, "The counter function NEXTNUMBER is not provided");
+  }
 }
 
 TEST_F(HelmManagerTest, TheValidatorFindsMasterRowsByKey) {
@@ -80,9 +113,12 @@ TEST_F(HelmManagerTest, TheValidatorFindsMasterRowsByKey) {
   EXPECT_TRUE(MasterData("CheckValue", "admmb", "01", "kvtdb01", VarArrayOf({Variant(u"TAVO61")}), row));
   EXPECT_FALSE(MasterData("CheckValue", "ADMMB", "01", "KVTDB01", VarArrayOf({Variant("TAVO62")}), row));
   EXPECT_TRUE(VarIsEmpty(row));
-  EXPECT_FALSE(MasterData("QueryData", "ADMMB", "02", "KVTDB01", VarArrayOf({Variant("TAVO61")}), row));
   EXPECT_FALSE(MasterData("QueryData", "ADMMB", "01", "KVTDB01", VarArrayOf({Variant("TAVO61"), Variant("X")}), row));
+  // Unknown queries, closed databases and keys that are no texts raise, naming what is wrong.
+  EXPECT_THROW(MasterData("QueryData", "ADMMB", "02", "KVTDB01", VarArrayOf({Variant("TAVO61")}), row), EOleException);
   EXPECT_THROW(MasterData("QueryData", "ADMMB", "01", "OTHERDB", VarArrayOf({Variant("TAVO61")}), row), EOleException);
+  EXPECT_THROW(MasterData("QueryData", "ADMMB", "01", "KVTDB01", VarArrayOf({VarArrayOf({Variant("A")})}), row),
+               EOleException);
 
   const Variant validator = Get(Manager, "Com_Validator");
   Put(validator, "ProductID", Variant(3));
@@ -91,46 +127,52 @@ TEST_F(HelmManagerTest, TheValidatorFindsMasterRowsByKey) {
   EXPECT_EQ(VarToLiteral(Get(validator, "BaseLimited")), "W'A01'");
 }
 
-TEST_F(HelmManagerTest, LookupWindowsAnswerWhatThePersonPicks) {
+TEST_F(HelmManagerTest, TheLookupWindowAnswersAnArrayOfTheChosenRows) {
   const Variant lookup = Get(Manager, "Com_F2Window");
-  const Variant request = VarArrayOf({Variant("ADMMB"), Variant("01"), Variant(), Variant(false)});
+  const Variant request = VarArrayOf({Variant("ADMMB"), Variant("01"), Variant(), Variant(false), Variant(""),
+                                      Variant("KVT01"), Variant("KVTDB01")});
   // Nobody picks: the window closes without a choice.
   EXPECT_TRUE(VarIsEmpty(Call(lookup, "F2GetData", {request})));
 
-  Driver.OnModal("THelmPickForm", [](TCustomForm* form) {
-    auto* pick = static_cast<THelmPickForm*>(form);
-    ASSERT_EQ(pick->lstItems->GetItems()->Count(), 1);
-    pick->lstItems->SetItemIndex(0);
-    pick->btnOk->Click();
+  Driver.OnModal("THelmLookupForm", [](TCustomForm* form) {
+    auto* window = static_cast<THelmLookupForm*>(form);
+    EXPECT_EQ(window->GetCaption(), "资料查询 [ADMMB 01]");
+    ASSERT_EQ(window->lvRows->GetColumns()->Count(), 8);
+    EXPECT_EQ(window->lvRows->Column(0)->GetCaption(), "程序名称");
+    ASSERT_EQ(window->lvRows->GetItems()->Count(), 1);
+    window->btnOk->Click();
   });
-  EXPECT_EQ(VarToStr(Call(lookup, "F2GetData", {request}).GetElement({5})), "TAVO61S");
+  // One row chosen is still an array of rows.
+  const Variant one = Call(lookup, "F2GetData", {request});
+  ASSERT_TRUE(VarIsArray(one));
+  ASSERT_EQ(VarArrayHighBound(one, 1), 0);
+  EXPECT_EQ(VarToStr(one.GetElement({0}).GetElement({5})), "TAVO61S");
 
-  Driver.OnModal("THelmPickForm", [](TCustomForm* form) {
-    auto* pick = static_cast<THelmPickForm*>(form);
-    pick->lstItems->SetSelected(0, true);
-    pick->btnOk->Click();
-  });
-  const Variant several = VarArrayOf({Variant("ADMMB"), Variant("01"), Variant(), Variant(true)});
-  const Variant rows = Call(lookup, "F2GetData", {several});
-  ASSERT_EQ(VarArrayHighBound(rows, 1), 0);
-  EXPECT_EQ(VarToStr(rows.GetElement({0}).GetElement({0})), "调拨建议表");
+  EXPECT_THROW(Call(lookup, "F2GetData", {Variant("ADMMB")}), EOleException);
+  EXPECT_THROW(Call(lookup, "F2GetData", {VarArrayOf({Variant("NOSUCH"), Variant("01"), Variant(), Variant(false),
+                                                      Variant(""), Variant("KVT01"), Variant("KVTDB01")})}),
+               EOleException);
+}
 
-  Driver.OnModal("THelmPickForm", [](TCustomForm* form) {
-    auto* pick = static_cast<THelmPickForm*>(form);
-    pick->lstItems->SetItemIndex(1);
-    pick->btnOk->Click();
+TEST_F(HelmManagerTest, PhrasesAndDatesArePickedInTheirWindows) {
+  const Variant lookup = Get(Manager, "Com_F2Window");
+  Driver.OnModal("THelmLookupForm", [](TCustomForm* form) {
+    auto* window = static_cast<THelmLookupForm*>(form);
+    window->lvRows->ClickItem(window->lvRows->GetItems()->GetItem(1));
+    window->btnOk->Click();
   });
   EXPECT_EQ(Call(lookup, "GetPhrase", {Variant("kvadmin"), Variant("KVTDB01"), Variant(0)}).AsString(), "紧急补货");
 
-  Driver.OnModal("THelmPickForm", [](TCustomForm* form) {
-    auto* pick = static_cast<THelmPickForm*>(form);
-    EXPECT_EQ(pick->edValue->GetText(), "20240506");
-    pick->edValue->SetText("20240601");
-    pick->btnOk->Click();
+  Driver.OnModal("THelmDatePickForm", [](TCustomForm* form) {
+    auto* picker = static_cast<THelmDatePickForm*>(form);
+    EXPECT_EQ(picker->GetDateText(), "20240506");
+    EXPECT_EQ(picker->edDate->GetText(), "113/05/06");
+    PressKey(picker->grdDays, VK_NEXT);
+    picker->btnOk->Click();
   });
-  const Variant day = VarArrayOf({Variant(false), Variant("20240506"), Variant("KVTDB01")});
-  EXPECT_EQ(Call(lookup, "ShowInputDay", {day}).AsString(), "20240601");
-  EXPECT_EQ(Call(lookup, "ShowInputDay", {day}).AsString(), "");
+  const Variant era = VarArrayOf({Variant(true), Variant("20240506"), Variant("KVTDB01")});
+  EXPECT_EQ(Call(lookup, "ShowInputDay", {era}).AsString(), "20240606");
+  EXPECT_EQ(Call(lookup, "ShowInputDay", {era}).AsString(), "");
   EXPECT_EQ(Driver.PendingModals(), 0);
 }
 
@@ -142,18 +184,27 @@ TEST_F(HelmManagerTest, CallHelpOpensTheSystemsHelpAtTheTopic) {
   EXPECT_TRUE(opened[0].Text.ends_with("\\Help\\TAV.chm")) << opened[0].Text;
   EXPECT_EQ(opened[0].Parameters, "12610000");
   EXPECT_THROW(Call(Manager, "CallHelp", {VarArrayOf({Variant(""), Variant("1")})}), EOleException);
+  Driver.ShellSucceeds = false;
+  EXPECT_THROW(Call(Manager, "CallHelp", {VarArrayOf({Variant("TAV"), Variant("12610000")})}), EOleException);
 }
 
-TEST_F(HelmManagerTest, EveryCallIsRecorded) {
+TEST_F(HelmManagerTest, EveryCallIsJournalledWithItsAnswerAndWriteBacks) {
   Call(Manager, "GetMessage", {Variant("E"), Variant("000038")});
-  Call(Get(Manager, "Com_Counter"), "GetSysInfo", {Variant("KVT01")});
-  ASSERT_EQ(Journal->size(), 3u);
-  EXPECT_EQ((*Journal)[0].Object + "." + (*Journal)[0].Member + "(" + (*Journal)[0].Arguments + ")",
-            "Manager.GetMessage('E', '000038')");
-  EXPECT_EQ((*Journal)[1].Member, "Com_Counter");
-  EXPECT_EQ((*Journal)[1].Kind, TInvokeKind::PropertyGet);
-  EXPECT_EQ((*Journal)[2].Object + "." + (*Journal)[2].Member + "(" + (*Journal)[2].Arguments + ")",
-            "Counter.GetSysInfo('KVT01')");
+  Variant row;
+  MasterData("CheckValue", "ADMMB", "01", "KVTDB01", VarArrayOf({Variant("TAVO61")}), row);
+  EXPECT_THROW(Call(Get(Manager, "Com_Counter"), "GetSysInfo", {Variant("NOPE")}), EOleException);
+
+  std::vector<std::string> lines;
+  for (const TJournalEntry& e : Journal->Entries()) lines.push_back(ReadableLine(e));
+  EXPECT_THAT(lines, ::testing::ElementsAre(
+                         "  call Manager.GetMessage('E', '000038')", U8(u8"    -> '主程序传入的参数不足!'"),
+                         "  call Manager.Com_Validator", "    -> Dispatch",
+                         "  call Validator.CheckValue('ADMMB', '01', 'KVTDB01', [0..0: 'TAVO61'], Unassigned)",
+                         U8(u8"    -> True; by reference 'ADMMB', '01', 'KVTDB01', [0..0: 'TAVO61'], [0..7: '调拨建议表', "
+                            u8"'R', 'TAV', 'KVT', 'Y', 'TAVO61S', 'Y', 'Transfer Suggestion Report']"),
+                         "  call Manager.Com_Counter", "    -> Dispatch", "  call Counter.GetSysInfo('NOPE')",
+                         "    raised Company NOPE does not exist"));
+  EXPECT_EQ(Journal->Entries()[2].value("kind", ""), "get");
 }
 
 }  // namespace
