@@ -85,3 +85,11 @@ function(tavo_form_resources target)
   configure_file(${out}.tmp ${out} COPYONLY)
   target_sources(${target} PRIVATE ${out})
 endfunction()
+
+# <chrono> (and Asio, which includes it) spells "µs" in a narrow literal that the GB code
+# page cannot hold. Sources that include it and hold no program texts of their own are
+# compiled with UTF-8 as their execution character set. Call it in the folder that
+# defines the target.
+function(tavo_utf8_sources)
+  set_source_files_properties(${ARGN} PROPERTIES COMPILE_OPTIONS -fexec-charset=UTF-8)
+endfunction()

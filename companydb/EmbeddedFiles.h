@@ -3,4 +3,5 @@
 
 #include <string_view>
 
-std::string_view CompanySchemaText();   // Schema.sql
+std::string_view CompanySchemaText();  // Schema.sql
+std::string_view QueryCatalogText();   // QueryCatalog.txt

@@ -12,6 +12,12 @@
 //                                   closed at once -- and prints each step, dialog, form,
 //                                   host call, notification and result; with --journal they
 //                                   go to FILE as JSON lines instead
+//   TavoHost [--prefix DIR] db init [--database D] [--demo] [--requisitions N]
+//                                   creates the company database D (default KVTDB01) under
+//                                   the server folder or brings it up to date; --demo lays
+//                                   out the demo company KVT01, --requisitions N with N
+//                                   requisition lines
+#include "companydb/DemoData.h"
 #include "host/PlugInHost.h"
 #include "outside/kvlanguage/Kvlanguage.h"
 #include "platform/rtl/Classes.h"
@@ -21,6 +27,7 @@
 #include "platform/win/Windows.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -112,7 +119,8 @@ int Usage() {
                "usage: TavoHost [--prefix DIR] env\n"
                "       TavoHost [--prefix DIR] run [--legacy | --library PATH] [--user U] [--company C] "
                "[--database D]\n"
-               "                               [--script FILE] [--journal FILE]\n");
+               "                               [--script FILE] [--journal FILE]\n"
+               "       TavoHost [--prefix DIR] db init [--database D] [--demo] [--requisitions N]\n");
   return 2;
 }
 
@@ -159,6 +167,49 @@ int Run(int argc, char** argv, int i) {
   return result;
 }
 
+int InitDatabase(int argc, char** argv, int i) {
+  if (i >= argc || std::string(argv[i]) != "init") return Usage();
+  AnsiString database = DemoDatabaseName;
+  bool demo = false;
+  TDemoOptions options;
+  for (++i; i < argc; ++i) {
+    const std::string option = argv[i];
+    const bool hasValue = i + 1 < argc;
+    if (option == "--demo") {
+      demo = true;
+    } else if (option == "--database" && hasValue) {
+      database = FromUtf8(argv[++i]);
+    } else if (option == "--requisitions" && hasValue) {
+      // A count of lines implies the demo layout it scales.
+      demo = true;
+      const std::string count = argv[++i];
+      char* end = nullptr;
+      const long long n = std::strtoll(count.c_str(), &end, 10);
+      if (count.empty() || *end || n < 1 || n > 100000000) {
+        std::fprintf(stderr, "TavoHost: --requisitions takes a number of lines from 1 to 100000000, not \"%s\"\n",
+                     count.c_str());
+        return 2;
+      }
+      options.RequisitionLines = n;
+    } else {
+      return Usage();
+    }
+  }
+  const TDateTime started = Now();
+  auto db = TCompanyDatabase::Open(database);
+  std::printf("Company database %s: %s (schema version %d)\n", Utf8(database).c_str(),
+              Utf8(TCompanyDatabase::PathOf(database)).c_str(), db->SchemaVersion());
+  if (!demo) return 0;
+  const TDemoSummary s = LayOutDemoData(*db, options);
+  const double seconds = (Now() - started) * 86400.0;
+  std::printf("Demo company %s %s: %d factories, %d warehouses, %d items (%d stock rows), %d users\n", DemoCompanyId,
+              Utf8("凯维特示范公司").c_str(), s.Factories, s.Warehouses, s.Items, s.StockRows, s.Users);
+  std::printf("  %lld requisitions (%lld approved) with %lld lines, dated %s to %s; %.1f s\n",
+              static_cast<long long>(s.Requisitions), static_cast<long long>(s.ApprovedRequisitions),
+              static_cast<long long>(s.RequisitionLines), s.FirstDate.c_str(), s.LastDate.c_str(), seconds);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -178,6 +229,7 @@ int main(int argc, char** argv) {
   try {
     if (command == "env") return ShowEnvironment();
     if (command == "run") return Run(argc, argv, i + 1);
+    if (command == "db") return InitDatabase(argc, argv, i + 1);
     return Usage();
   } catch (const Exception& e) {
     std::fprintf(stderr, "TavoHost: %s: %s\n", e.ClassName(), Utf8(e.Message).c_str());

@@ -24,6 +24,9 @@ fi
 
 export TAVO_PREFIX="$PWD/$prefix"
 build/bin/TavoHost env
+# The company database KVTDB01 with the demo company KVT01, under C:\KVT\Server\Data.
+echo
+build/bin/TavoHost db init --demo
 # The host opens the report program's form in each edition and closes it again.
 echo
 build/bin/TavoHost run

@@ -206,7 +206,7 @@ double ReadFloatBound(const AnsiString& text) {
   const size_t dot = s.find('.');
   AnsiString whole = Trim(s.substr(0, dot));
   const bool negative = !whole.empty() && whole[0] == '-';
-  int wholeValue = std::abs(StrToIntDef(whole, 0));
+  const int64_t wholeValue = std::llabs(static_cast<int64_t>(StrToIntDef(whole, 0)));
   AnsiString fraction = dot == AnsiString::npos ? AnsiString() : Trim(s.substr(dot + 1));
   // The fraction's own digits are kept, leading zeros included, so 1.05 stays below 1.5.
   const bool digits = !fraction.empty() &&
@@ -867,7 +867,12 @@ void TSelectPanel::CheckRange() {
   }
   const AnsiString first = edBegin->GetText();
   const AnsiString last = edFinal->GetText();
-  if (first.empty() || last.empty()) return;
+  // A masked bound left blank reads back as the mask's literals and blanks: it is empty.
+  auto empty = [&](const AnsiString& s) {
+    const AnsiString t = Trim(s);
+    return t.empty() || (!FBlankMaskText.empty() && t == Trim(FBlankMaskText));
+  };
+  if (empty(first) || empty(last)) return;
   auto skipped = [&](const AnsiString& s) {
     return s == FBlankMaskText || (UseDiscard && Trim(s) == Trim(Discard));
   };

@@ -51,6 +51,18 @@ public:
 private:
   [[noreturn]] void Error(const AnsiString& what) { Fail(Name, Tok.Line, what); }
 
+  // Objects, lists and collections nest far less in any real form; a limit keeps a
+  // damaged or hostile resource from exhausting the stack.
+  static constexpr int MaxDepth = 200;
+  int Depth = 0;
+  struct TNesting {
+    explicit TNesting(TParser& p) : P(p) {
+      if (++P.Depth > MaxDepth) P.Error("Nesting deeper than " + std::to_string(MaxDepth) + " levels");
+    }
+    ~TNesting() { --P.Depth; }
+    TParser& P;
+  };
+
   bool IsIdent(const char* word) const { return Tok.Kind == tkIdent && Same(Tok.Text, word); }
   bool IsSymbol(char c) const { return Tok.Kind == tkSymbol && Tok.Text.size() == 1 && Tok.Text[0] == c; }
   void ExpectSymbol(char c) {
@@ -65,6 +77,7 @@ private:
   }
 
   TResourceObject ParseObject() {
+    const TNesting nesting(*this);
     TResourceObject obj;
     obj.Line = Tok.Line;
     if (IsIdent("inherited"))
@@ -110,6 +123,7 @@ private:
   }
 
   TResourceValue ParseValue() {
+    const TNesting nesting(*this);
     TResourceValue v;
     v.Line = Tok.Line;
     if (IsSymbol('[')) {

@@ -136,25 +136,40 @@ AnsiString TEditMask::TextToEditText(const AnsiString& text) const {
   const int n = Length();
   AnsiString r = BlankEditText();
   auto place = [&](int pos, char c) { r[pos] = c == ' ' ? Blank : ApplyCase(Positions[pos], c); };
+  // With literals saved, a literal of the text meets the mask's next literal: the field
+  // before it stays short instead of the literal sliding into it ("/  /" is blank).
+  auto nextLiteral = [&](int pos, int step) {
+    for (; pos >= 0 && pos < n; pos += step)
+      if (Positions[pos].Literal) return pos;
+    return -1;
+  };
   if (!Reverse) {
     size_t in = 0;
-    for (int pos = 0; pos < n; ++pos) {
+    for (int pos = 0; pos < n && in < text.size(); ++pos) {
       const TPosition& p = Positions[pos];
       if (p.Literal) {
-        if (SaveLiterals && in < text.size() && text[in] == p.Char) ++in;
-      } else if (in < text.size()) {
-        place(pos, text[in++]);
+        if (SaveLiterals && text[in] == p.Char) ++in;
+        continue;
       }
+      const int literal = SaveLiterals ? nextLiteral(pos, 1) : -1;
+      if (literal >= 0 && text[in] == Positions[literal].Char)
+        pos = literal - 1;
+      else
+        place(pos, text[in++]);
     }
   } else {
     int in = static_cast<int>(text.size()) - 1;
-    for (int pos = n - 1; pos >= 0; --pos) {
+    for (int pos = n - 1; pos >= 0 && in >= 0; --pos) {
       const TPosition& p = Positions[pos];
       if (p.Literal) {
-        if (SaveLiterals && in >= 0 && text[in] == p.Char) --in;
-      } else if (in >= 0) {
-        place(pos, text[in--]);
+        if (SaveLiterals && text[in] == p.Char) --in;
+        continue;
       }
+      const int literal = SaveLiterals ? nextLiteral(pos, -1) : -1;
+      if (literal >= 0 && text[in] == Positions[literal].Char)
+        pos = literal + 1;
+      else
+        place(pos, text[in--]);
     }
   }
   return r;

@@ -29,6 +29,13 @@ AnsiString Unquote(const AnsiString& value) {
   return value;
 }
 
+// The value as the line holds it: blanks around a value and a pair of enclosing quotes
+// are dropped on reading, so such a value is written inside one more pair of quotes.
+AnsiString StoredValue(const AnsiString& value) {
+  if (Trim(value) != value || Unquote(value) != value) return "\"" + value + "\"";
+  return value;
+}
+
 // A profile file named without a folder lives in the Windows folder.
 AnsiString ProfilePath(const char* fileName) {
   const AnsiString name = fileName ? fileName : "";
@@ -184,12 +191,20 @@ bool TProfileText::WriteString(const AnsiString& section, const AnsiString& key,
     return false;
   if (HasLineBreak(value)) return false;
 
+  // The lines must read back as written: a lead byte ending a section name would take
+  // the closing bracket as its second byte.
+  const AnsiString raw = k + "=" + StoredValue(value);
+  const TProfileText check("[" + s + "]\r\n" + raw + "\r\n", FCodePage);
+  AnsiString readBack;
+  if (check.SectionNames() != std::vector<AnsiString>{s} || !check.ReadValue(s, k, readBack) || readBack != value)
+    return false;
+
   TLine entry;
   entry.Kind = TLine::Entry;
   entry.Name = k;
   entry.Key = NameKey(k, FCodePage);
-  entry.Value = Trim(value);
-  entry.Raw = k + "=" + value;
+  entry.Value = Trim(StoredValue(value));
+  entry.Raw = raw;
 
   int header = FindSection(NameKey(s, FCodePage));
   if (header < 0) {
@@ -208,7 +223,7 @@ bool TProfileText::WriteString(const AnsiString& section, const AnsiString& key,
   if (existing >= 0) {
     TLine& line = FLines[static_cast<size_t>(existing)];
     line.Value = entry.Value;
-    line.Raw = line.Name + "=" + value;
+    line.Raw = line.Name + "=" + StoredValue(value);
     return true;
   }
   int last = header;

@@ -309,6 +309,14 @@ AnsiString Escape(const AnsiString& s) {
   return r;
 }
 
+// A lead byte at the very end would take the closing quote as its second byte.
+bool EndsWithLoneLeadByte(const AnsiString& s) {
+  const auto& lead = LeadByteTable(CP_ACP);
+  size_t last = 0;
+  for (size_t i = 0; i < s.size(); i += CharLength(lead, s, i)) last = i;
+  return !s.empty() && last == s.size() - 1 && lead[static_cast<unsigned char>(s.back())];
+}
+
 AnsiString HexBytes(const AnsiString& bytes) {
   static const char* digits = "0123456789abcdef";
   AnsiString r;
@@ -324,7 +332,8 @@ AnsiString HexBytes(const AnsiString& bytes) {
 AnsiString FormatValue(const TRegValue& v) {
   AnsiString line = v.Name.empty() ? AnsiString("@") : "\"" + Escape(v.Name) + "\"";
   line += "=";
-  const bool plainString = v.Type == REG_SZ && v.Data.find_first_of(AnsiString("\r\n\0", 3)) == AnsiString::npos;
+  const bool plainString = v.Type == REG_SZ && v.Data.find_first_of(AnsiString("\r\n\0", 3)) == AnsiString::npos &&
+                           !EndsWithLoneLeadByte(v.Data);
   if (plainString) {
     line += "\"" + Escape(v.Data) + "\"";
   } else if (v.Type == REG_DWORD && v.Data.size() == 4) {
@@ -420,7 +429,11 @@ TRegKey* FindKey(TRegStore& store, HKEY root, const AnsiString& path) {
   return key;
 }
 
-bool ValidName(const AnsiString& name) { return name.find_first_of(AnsiString("\r\n\0", 3)) == AnsiString::npos; }
+// What system.reg can hold as a name: no line breaks, and no lead byte at the end, which
+// would join the quote or bracket after it.
+bool ValidName(const AnsiString& name) {
+  return name.find_first_of(AnsiString("\r\n\0", 3)) == AnsiString::npos && !EndsWithLoneLeadByte(name);
+}
 
 // Creates the missing keys of path; *firstCreated is the topmost new key's parent and
 // index, so that a failed save can take the new branch away again.

@@ -8,10 +8,13 @@
 #include <libxml/tree.h>
 #include <libxml/valid.h>
 #include <libxml/xmlerror.h>
-#include <libxml/xmlsave.h>
 #include <libxml/xpath.h>
 
+#include <unicode/ucnv.h>
+#include <unicode/ucnv_cb.h>
+
 #include <cctype>
+#include <functional>
 #include <mutex>
 #include <new>
 #include <regex>
@@ -285,16 +288,96 @@ std::string DeclarationText(const TXmlTree& tree) {
   return decl + "?>";
 }
 
+// Whether the target of a markup text can write a character as it is.
+using TEncodable = std::function<bool(const WideString& character)>;
+
+// The UTF-16 characters of a UTF-8 text, a surrogate pair as one.
+std::vector<WideString> Characters(const std::string& utf8) {
+  const WideString wide = AnsiToWide(utf8, CP_UTF8);
+  std::vector<WideString> chars;
+  for (size_t i = 0; i < wide.size();) {
+    const size_t units = (wide[i] >= 0xD800 && wide[i] <= 0xDBFF && i + 1 < wide.size() && wide[i + 1] >= 0xDC00 &&
+                          wide[i + 1] <= 0xDFFF)
+                             ? 2
+                             : 1;
+    chars.push_back(wide.substr(i, units));
+    i += units;
+  }
+  return chars;
+}
+
+bool CdataNeedsSplit(xmlNodePtr node, const TEncodable& encodable) {
+  if (node->type == XML_CDATA_SECTION_NODE) {
+    for (const WideString& c : Characters(ContentOf(node)))
+      if (!encodable(c)) return true;
+    return false;
+  }
+  if (node->type == XML_ATTRIBUTE_NODE || node->type == XML_ENTITY_REF_NODE) return false;
+  for (xmlNodePtr child = node->children; child; child = child->next)
+    if (CdataNeedsSplit(child, encodable)) return true;
+  return false;
+}
+
+// A character reference means nothing inside a CDATA section, so a section holding a
+// character the target cannot write is cut around it, the character going between the
+// pieces as text (which the serialiser then writes as a reference).
+void SplitCdata(xmlDocPtr doc, xmlNodePtr node, const TEncodable& encodable) {
+  if (node->type == XML_ATTRIBUTE_NODE || node->type == XML_ENTITY_REF_NODE) return;
+  for (xmlNodePtr child = node->children; child;) {
+    xmlNodePtr next = child->next;
+    if (child->type != XML_CDATA_SECTION_NODE) {
+      SplitCdata(doc, child, encodable);
+      child = next;
+      continue;
+    }
+    std::vector<std::pair<bool, std::string>> pieces;  // (is CDATA, UTF-8 text)
+    for (const WideString& c : Characters(ContentOf(child))) {
+      const bool cdata = encodable(c);
+      if (pieces.empty() || pieces.back().first != cdata) pieces.emplace_back(cdata, "");
+      pieces.back().second += WideToAnsi(c, CP_UTF8);
+    }
+    if (pieces.size() > 1 || (pieces.size() == 1 && !pieces[0].first)) {
+      for (const auto& [cdata, text] : pieces) {
+        xmlNodePtr piece = cdata ? xmlNewCDataBlock(doc, X(text), static_cast<int>(text.size()))
+                                 : xmlNewDocText(doc, X(text));
+        if (!piece || !xmlAddPrevSibling(child, piece)) throw std::bad_alloc();
+      }
+      xmlUnlinkNode(child);
+      xmlFreeNode(child);
+    }
+    child = next;
+  }
+}
+
 // The markup of one node in UTF-8.
-std::string DumpNode(const TXmlTree& tree, xmlNodePtr node) {
+std::string DumpNode(const TXmlTree& tree, xmlNodePtr node, const TEncodable& encodable) {
+  xmlNodePtr copy = nullptr;
+  if (!IsDocumentNode(node) && node->type != XML_ATTRIBUTE_NODE && node->type != XML_DTD_NODE &&
+      CdataNeedsSplit(node, encodable)) {
+    copy = xmlDocCopyNode(node, tree.Doc, 1);
+    if (!copy) throw std::bad_alloc();
+    // The copy's namespaces resolve as the original's: it hangs beside it, unlinked.
+    copy->parent = node->parent;
+    SplitCdata(tree.Doc, copy, encodable);
+  }
   xmlBufferPtr buffer = xmlBufferCreate();
   if (!buffer) throw std::bad_alloc();
-  xmlNodeDump(buffer, tree.Doc, node, 0, 0);
+  xmlNodeDump(buffer, tree.Doc, copy ? copy : node, 0, 0);
   std::string text(reinterpret_cast<const char*>(xmlBufferContent(buffer)),
                    static_cast<size_t>(xmlBufferLength(buffer)));
   xmlBufferFree(buffer);
+  if (copy) {
+    copy->parent = nullptr;
+    xmlFreeNode(copy);
+  }
   if (node->type == XML_ATTRIBUTE_NODE && !text.empty() && text[0] == ' ') text.erase(0, 1);
   return text;
+}
+
+bool EncodableInTheCodePage(const WideString& c) {
+  bool lossy = false;
+  WideToAnsi(c, CP_ACP, &lossy);
+  return !lossy;
 }
 
 }  // namespace
@@ -448,10 +531,11 @@ void IXMLDOMNode::put_text(const AnsiString& value) {
 AnsiString IXMLDOMNode::xml() const {
   const std::shared_ptr<TXmlTree> tree = TXmlAccess::Tree(*this);
   const xmlNodePtr node = TXmlAccess::Node(*this);
-  if (!IsDocumentNode(node)) return MarkupFromUtf8(DumpNode(*tree, node));
+  if (!IsDocumentNode(node)) return MarkupFromUtf8(DumpNode(*tree, node, EncodableInTheCodePage));
   std::string text = DeclarationText(*tree);
   if (!text.empty()) text += "\r\n";
-  for (xmlNodePtr child = node->children; child; child = child->next) text += DumpNode(*tree, child) + "\r\n";
+  for (xmlNodePtr child = node->children; child; child = child->next)
+    text += DumpNode(*tree, child, EncodableInTheCodePage) + "\r\n";
   return MarkupFromUtf8(text);
 }
 
@@ -665,6 +749,21 @@ TXmlDocState& StateOf(const std::shared_ptr<TXmlDocState>& doc) {
   return *doc;
 }
 
+// Text nodes made only of blanks go, except below xml:space="preserve".
+void DropBlankText(xmlNodePtr element) {
+  if (!element || xmlNodeGetSpacePreserve(element) == 1) return;
+  for (xmlNodePtr child = element->children; child;) {
+    xmlNodePtr next = child->next;
+    if (child->type == XML_TEXT_NODE && xmlIsBlankNode(child)) {
+      xmlUnlinkNode(child);
+      xmlFreeNode(child);
+    } else if (child->type == XML_ELEMENT_NODE) {
+      DropBlankText(child);
+    }
+    child = next;
+  }
+}
+
 // Parses text into a new tree of the document; on failure the document is left empty.
 bool Parse(TXmlDocState& state, const std::string& bytes, bool decoded, const AnsiString& url) {
   state.ParseError = IXMLDOMParseError();
@@ -674,10 +773,9 @@ bool Parse(TXmlDocState& state, const std::string& bytes, bool decoded, const An
   TErrorCapture errors;
   xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
   if (!ctxt) throw std::bad_alloc();
-  int options = XML_PARSE_NONET | XML_PARSE_NOENT;
-  if (!state.PreserveWhiteSpace) options |= XML_PARSE_NOBLANKS;
-  // Text handed over as text is decoded already, whatever its declaration says.
-  if (decoded) options |= XML_PARSE_IGNORE_ENC;
+  // Blank text is dropped below, by one rule: libxml2's own guess depends on the
+  // neighbouring nodes, so a document would lose other blanks each time it is read.
+  const int options = XML_PARSE_NONET | XML_PARSE_NOENT | (decoded ? XML_PARSE_IGNORE_ENC : 0);
   xmlDocPtr doc = xmlCtxtReadMemory(ctxt, bytes.data(), static_cast<int>(bytes.size()), nullptr,
                                     decoded ? "UTF-8" : nullptr, options);
   xmlFreeParserCtxt(ctxt);
@@ -699,6 +797,7 @@ bool Parse(TXmlDocState& state, const std::string& bytes, bool decoded, const An
     state.ParseError.linepos = errors.Column;
     return false;
   }
+  if (!state.PreserveWhiteSpace) DropBlankText(xmlDocGetRootElement(doc));
   auto tree = std::make_shared<TXmlTree>(doc);
   const std::string libraryEncoding = doc->encoding ? reinterpret_cast<const char*>(doc->encoding) : "";
   SerialiseAsUtf8(doc);
@@ -742,33 +841,127 @@ bool IXMLDOMDocument::load(const AnsiString& fileName) {
   return Parse(state, bytes, false, fileName);
 }
 
-bool IXMLDOMDocument::loadXML(const AnsiString& text) { return Parse(StateOf(FDoc), ToUtf8(text), true, ""); }
+namespace {
+
+bool ValidAnsi(const char* bytes, size_t length) {
+  return length == 0 ||
+         MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, bytes, static_cast<int>(length), nullptr, 0) > 0;
+}
+
+// Text that is not valid in the code page is refused like a file with bad bytes: read
+// with substitutes, it would give a document whose markup cannot be read again.
+bool ReportInvalidAnsi(TXmlDocState& state, const AnsiString& text) {
+  int line = 1, column = 1;
+  for (size_t i = 0; i < text.size();) {
+    const size_t n = IsDBCSLeadByte(static_cast<BYTE>(text[i])) && i + 1 < text.size() ? 2 : 1;
+    if (!ValidAnsi(text.data() + i, n)) {
+      state.Tree = NewEmptyTree();
+      state.ParseError = IXMLDOMParseError();
+      state.ParseError.errorCode = XML_E_PARSE_BASE + XML_ERR_INVALID_CHAR;
+      state.ParseError.reason = "Input is not proper text in the code page";
+      state.ParseError.line = line;
+      state.ParseError.linepos = column;
+      return false;
+    }
+    if (text[i] == '\n') {
+      ++line;
+      column = 1;
+    } else {
+      ++column;
+    }
+    i += n;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool IXMLDOMDocument::loadXML(const AnsiString& text) {
+  TXmlDocState& state = StateOf(FDoc);
+  if (!ValidAnsi(text.data(), text.size()) && !ReportInvalidAnsi(state, text)) return false;
+  return Parse(state, ToUtf8(text), true, "");
+}
 
 bool IXMLDOMDocument::loadXML(const WideString& text) { return Parse(StateOf(FDoc), ToUtf8(text), true, ""); }
 
-void IXMLDOMDocument::save(const AnsiString& fileName) const {
-  const TXmlTree& tree = *StateOf(FDoc).Tree;
-  const char* encoding = tree.Encoding.empty() ? "UTF-8" : tree.Encoding.c_str();
-  std::string bytes = DeclarationText(tree);
-  if (!bytes.empty()) bytes += "\r\n";
-  {
-    TErrorCapture errors;
-    for (xmlNodePtr child = tree.Doc->children; child; child = child->next) {
-      xmlBufferPtr buffer = xmlBufferCreate();
-      if (!buffer) throw std::bad_alloc();
-      xmlSaveCtxtPtr ctxt = xmlSaveToBuffer(buffer, encoding, XML_SAVE_NO_DECL | XML_SAVE_AS_XML);
-      if (!ctxt) {
-        xmlBufferFree(buffer);
-        Raise(Format("Cannot save in the encoding %s", {FromUtf8(encoding)}));
-      }
-      const bool ok = xmlSaveTree(ctxt, child) >= 0;
-      xmlSaveClose(ctxt);
-      bytes.append(reinterpret_cast<const char*>(xmlBufferContent(buffer)), static_cast<size_t>(xmlBufferLength(buffer)));
-      xmlBufferFree(buffer);
-      if (!ok || errors.HasError()) Raise(Format("Cannot save in the encoding %s", {FromUtf8(encoding)}));
-      bytes += "\r\n";
+namespace {
+
+// Writes markup in a document's declared encoding: GB2312 and GBK as code page 936 and
+// BIG5 as 950, as they are read; UTF-16 little-endian with a byte order mark, as Windows
+// writes it. A character the encoding lacks becomes a character reference.
+class TEncoder {
+public:
+  explicit TEncoder(const std::string& encoding) {
+    const std::string name = UpperCase(encoding);
+    if (name == "UTF-8" || name == "UTF8") {
+      FUtf8 = true;
+      return;
+    }
+    const char* icuName = name.c_str();
+    if (name == "GB2312" || name == "GBK" || name == "CP936") icuName = "windows-936";
+    if (name == "BIG5" || name == "CP950") icuName = "windows-950";
+    if (name == "UTF-16" || name == "UTF16") {
+      icuName = "UTF-16LE";
+      FByteOrderMark = "\xFF\xFE";
+    }
+    UErrorCode e = U_ZERO_ERROR;
+    FConverter = ucnv_open(icuName, &e);
+    if (U_FAILURE(e) || !FConverter) {
+      if (FConverter) ucnv_close(FConverter);
+      Raise(Format("Cannot save in the encoding %s", {FromUtf8(encoding.c_str())}));
     }
   }
+  ~TEncoder() {
+    if (FConverter) ucnv_close(FConverter);
+  }
+  TEncoder(const TEncoder&) = delete;
+  TEncoder& operator=(const TEncoder&) = delete;
+
+  bool Encodable(const WideString& c) const {
+    if (FUtf8) return true;
+    UErrorCode e = U_ZERO_ERROR;
+    ucnv_reset(FConverter);
+    ucnv_setFromUCallBack(FConverter, UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &e);
+    char out[16];
+    e = U_ZERO_ERROR;
+    ucnv_fromUChars(FConverter, out, sizeof out, reinterpret_cast<const UChar*>(c.data()),
+                    static_cast<int32_t>(c.size()), &e);
+    return U_SUCCESS(e) || e == U_STRING_NOT_TERMINATED_WARNING;
+  }
+
+  std::string Encode(const std::string& utf8) const {
+    if (FUtf8) return utf8;
+    const WideString wide = AnsiToWide(utf8, CP_UTF8);
+    UErrorCode e = U_ZERO_ERROR;
+    ucnv_reset(FConverter);
+    ucnv_setFromUCallBack(FConverter, UCNV_FROM_U_CALLBACK_ESCAPE, UCNV_ESCAPE_XML_HEX, nullptr, nullptr, &e);
+    std::string out(wide.size() * 10 + 16, '\0');
+    e = U_ZERO_ERROR;
+    const int32_t n = ucnv_fromUChars(FConverter, out.data(), static_cast<int32_t>(out.size()),
+                                      reinterpret_cast<const UChar*>(wide.data()), static_cast<int32_t>(wide.size()), &e);
+    if (U_FAILURE(e)) Raise("Cannot save the document: " + AnsiString(u_errorName(e)));
+    out.resize(static_cast<size_t>(n));
+    return FByteOrderMark + out;
+  }
+
+private:
+  bool FUtf8 = false;
+  std::string FByteOrderMark;
+  UConverter* FConverter = nullptr;
+};
+
+}  // namespace
+
+void IXMLDOMDocument::save(const AnsiString& fileName) const {
+  const TXmlTree& tree = *StateOf(FDoc).Tree;
+  const std::string encoding = tree.Encoding.empty() ? "UTF-8" : tree.Encoding;
+  const TEncoder encoder(encoding);
+  const TEncodable encodable = [&encoder](const WideString& c) { return encoder.Encodable(c); };
+  std::string text = DeclarationText(tree);
+  if (!text.empty()) text += "\r\n";
+  for (xmlNodePtr child = tree.Doc->children; child; child = child->next)
+    text += DumpNode(tree, child, encodable) + "\r\n";
+  const std::string bytes = encoder.Encode(text);
   bool written = false;
   try {
     written = WriteFileBytes(fileName, bytes);

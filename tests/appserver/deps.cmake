@@ -6,3 +6,5 @@ foreach(dep TavoAppServer TavoAppWorker)
     add_dependencies(${name} ${dep})
   endif()
 endforeach()
+# The listener tests wait with <chrono>, which the GB execution character set cannot hold.
+tavo_utf8_sources(${CMAKE_CURRENT_LIST_DIR}/ListenerTest.cpp)

@@ -32,7 +32,7 @@ TEST(CompanyDatabase, CreatesTheSchemaOnFirstUseInWalMode) {
   TDbRow row;
   ASSERT_TRUE(db->QueryRow("PRAGMA journal_mode", {}, row));
   EXPECT_EQ(row[0].AsText(), "wal");
-  ASSERT_TRUE(db->QueryRow("SELECT count(*) FROM sqlite_master WHERE name = 'SysSetting'", {}, row));
+  ASSERT_TRUE(db->QueryRow("SELECT count(*) FROM sqlite_master WHERE name = 'KVTINTMA'", {}, row));
   EXPECT_EQ(row[0].AsInteger(), 1);
 }
 
@@ -41,15 +41,14 @@ TEST(CompanyDatabase, BindsValuesAndConvertsTextsAtTheBoundary) {
   auto db = TCompanyDatabase::OpenFile(scratch.File("a.db"));
   // The literal is GB text, as callers hold it; SQLite must see UTF-8.
   const AnsiString name = "凯维特示范公司";
-  db->Execute("INSERT INTO SysSetting (CompanyId, SettingKey, Value) VALUES (?1, ?2, ?3)",
-              {"KVT01", "KVT002", name});
+  db->Execute("INSERT INTO KVTINTMA (MA001, MA002, MA003) VALUES (?1, ?2, ?3)", {"Company", "", name});
   TDbRow row;
-  ASSERT_TRUE(db->QueryRow("SELECT Value, hex(Value) FROM SysSetting WHERE CompanyId = ?1 AND SettingKey = ?2",
-                           {"KVT01", "KVT002"}, row));
+  ASSERT_TRUE(db->QueryRow("SELECT MA003, hex(MA003) FROM KVTINTMA WHERE MA001 = ?1 AND MA002 = ?2",
+                           {"Company", ""}, row));
   EXPECT_EQ(row[0].AsText(), name);
   EXPECT_EQ(row[1].AsText(), "E587AFE7BBB4E789B9E7A4BAE88C83E585ACE58FB8");
   // A key is only ever a value: quotes in it find nothing and break nothing.
-  EXPECT_FALSE(db->QueryRow("SELECT Value FROM SysSetting WHERE SettingKey = ?1", {"' OR 1=1 --"}, row));
+  EXPECT_FALSE(db->QueryRow("SELECT MA003 FROM KVTINTMA WHERE MA001 = ?1", {"' OR 1=1 --"}, row));
 }
 
 TEST(CompanyDatabase, ValueKindsRoundTrip) {
@@ -108,12 +107,12 @@ TEST(CompanyDatabase, TwoConnectionsShareTheFile) {
   auto writer = TCompanyDatabase::OpenFile(scratch.File("a.db"));
   auto reader = TCompanyDatabase::OpenFile(scratch.File("a.db"));
   TDbTransaction transaction(*writer);
-  writer->Execute("INSERT INTO SysSetting (CompanyId, SettingKey, Value) VALUES ('C', 'K', 'V')");
+  writer->Execute("INSERT INTO KVTINTMA (MA001, MA003) VALUES ('K', 'V')");
   // A reader goes on reading the last committed state while the writer holds its lock.
   TDbRow row;
-  EXPECT_FALSE(reader->QueryRow("SELECT Value FROM SysSetting", {}, row));
+  EXPECT_FALSE(reader->QueryRow("SELECT MA003 FROM KVTINTMA", {}, row));
   transaction.Commit();
-  EXPECT_TRUE(reader->QueryRow("SELECT Value FROM SysSetting", {}, row));
+  EXPECT_TRUE(reader->QueryRow("SELECT MA003 FROM KVTINTMA", {}, row));
 }
 
 TEST(CompanyDatabase, MigratesAnOlderDatabaseKeepingItsRows) {
@@ -199,9 +198,11 @@ TEST(CompanyDatabase, ErrorsAreClearAndNeverCrash) {
   }
   EXPECT_THROW(db->Query("SELECT ?1, ?2", {"only one"}), EDatabaseError);
   EXPECT_THROW(db->Query("SELECT 1; SELECT 2"), EDatabaseError);
-  EXPECT_THROW(db->Execute("INSERT INTO SysSetting (CompanyId, SettingKey) VALUES (NULL, 'K')"), EDatabaseError);
+  EXPECT_THROW(db->Execute("INSERT INTO KVTINTMA (MA001) VALUES (NULL)"), EDatabaseError);
+  // The foreign keys hold: a setting of a company that does not exist is refused.
+  EXPECT_THROW(db->Execute("INSERT INTO ADMMS (MS001, MS002) VALUES ('NONE', 'Sys001')"), EDatabaseError);
 
-  TDbStatement kept = db->Prepare("SELECT count(*) FROM SysSetting");
+  TDbStatement kept = db->Prepare("SELECT count(*) FROM KVTINTMA");
   db->Close();
   db->Close();
   EXPECT_FALSE(db->IsOpen());

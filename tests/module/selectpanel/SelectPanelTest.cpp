@@ -156,6 +156,8 @@ const TOrderCase OrderCases[] = {
     {"DiscardOffIgnored", vt_String, dt_NoneCare, "ZZ", "AA", false, "ZZ", "AA", "ZZ"},
     {"FloatFractionDigitsKept", vt_Float, dt_NoneCare, "1.5", "1.05", false, "", "1.05", "1.5"},
     {"FloatNegative", vt_Float, dt_NoneCare, "2", "-3.5", false, "", "-3.5", "2"},
+    {"FloatSmallestWhole", vt_Float, dt_NoneCare, "-2147483648", "5", false, "", "-2147483648", "5"},
+    {"FloatSmallestWholeSwapped", vt_Float, dt_NoneCare, "5", "-2147483648.5", false, "", "-2147483648.5", "5"},
     {"OtherMaskNeverOrdered", vt_OtherMask, dt_NoneCare, "ZZ", "AA", false, "", "ZZ", "AA"},
 };
 
@@ -258,6 +260,52 @@ TEST_F(SelectPanelTest, ABlankMaskedBoundIsNotOrdered) {
   EXPECT_EQ(Panel->edBegin->GetText(), "2024/05/06");
   EXPECT_EQ(Panel->edFinal->GetText(), Panel->BlankMaskText());
 }
+
+// A masked bound left blank is empty: a one-ended range keeps its one end where it is.
+struct TBlankBoundCase {
+  const char* Name;
+  const char* Mask;
+  TValueType Type;
+  TDateType Date;
+  const char* Begin;  // "" leaves the bound blank
+  const char* End;
+  const char* WantBegin;  // trimmed
+  const char* WantEnd;
+};
+std::ostream& operator<<(std::ostream& os, const TBlankBoundCase& c) { return os << c.Name; }
+
+const TBlankBoundCase BlankBoundCases[] = {
+    {"DateBlankEnd", "9999\\/99\\/99;1; ", vt_Date, dt_YYYYMMDD, "2024/05/06", "", "2024/05/06", "/  /"},
+    {"DateBlankBegin", "9999\\/99\\/99;1; ", vt_Date, dt_YYYYMMDD, "", "2024/05/06", "/  /", "2024/05/06"},
+    {"DateBothBlank", "9999\\/99\\/99;1; ", vt_Date, dt_YYYYMMDD, "", "", "/  /", "/  /"},
+    {"DateUnderscoreBlankEnd", "99\\/99\\/9999;1;_", vt_Date, dt_MMDDYYYY, "05/06/2024", "", "05/06/2024", "/  /"},
+    {"DateNoneCareBlankEnd", "9999\\/99\\/99;1; ", vt_Date, dt_NoneCare, "2024/05/06", "", "2024/05/06", "/  /"},
+    {"NumberBlankEnd", "9999;1; ", vt_Number, dt_NoneCare, "12", "", "12", ""},
+    {"NumberBlankBegin", "9999;1;_", vt_Number, dt_NoneCare, "", "12", "", "12"},
+    {"StringBlankEnd", "aaaa;1;_", vt_String, dt_NoneCare, "b", "", "b", ""},
+    {"FloatBlankEnd", "9999;1; ", vt_Float, dt_NoneCare, "7", "", "7", ""},
+};
+
+class BlankBoundTest : public SelectPanelTest, public testing::WithParamInterface<TBlankBoundCase> {};
+
+TEST_P(BlankBoundTest, ABlankBoundOrdersNothingAndKeepsItsLiterals) {
+  const TBlankBoundCase& c = GetParam();
+  Panel->SetEditMask(c.Mask);
+  Panel->ValueType = c.Type;
+  Panel->DateType = c.Date;
+  EnterAndLeave(c.Begin, c.End);
+  EXPECT_EQ(Trim(Panel->edBegin->GetText()), c.WantBegin);
+  EXPECT_EQ(Trim(Panel->edFinal->GetText()), c.WantEnd);
+  // Leaving again changes nothing more.
+  const AnsiString begin = Panel->edBegin->GetText(), end = Panel->edFinal->GetText();
+  Panel->edBegin->SetFocus();
+  Other->SetFocus();
+  EXPECT_EQ(Panel->edBegin->GetText(), begin);
+  EXPECT_EQ(Panel->edFinal->GetText(), end);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BlankBoundTest, testing::ValuesIn(BlankBoundCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 // ---- List ------------------------------------------------------------------------------------
 

@@ -69,6 +69,12 @@ const std::string FormWithEveryKind =
 TEST(DamagedFormResource, EveryValueKindParsesOrRaises) {
   TTempPrefix prefix{{"platform.ini", Platform936}};
   ParseForm(FormWithEveryKind);
+  // Once overflowed the stack: nesting without end.
+  EXPECT_THROW(ParseForm("object F: TF\n" + std::string(40000, '(')), EReadError);
+  EXPECT_THROW(ParseForm("object F: TF\n  A = " + std::string(40000, '<') ), EReadError);
+  std::string objects;
+  for (int i = 0; i < 30000; ++i) objects += "object A: TF\n";
+  EXPECT_THROW(ParseForm(objects), EReadError);
   SurvivesDamage(FormWithEveryKind, 0x5EED0002u, FormTokens, 2500, ParseForm);
 }
 
@@ -291,7 +297,14 @@ void LoadAndWalk(const std::string& text) {
     doc.parseError();
     return;
   }
-  doc.xml();
+  // What a loaded document writes, it reads again to the same markup.
+  const AnsiString markup = doc.xml();
+  IXMLDOMDocument again = CoDOMDocument::Create();
+  if (!again.loadXML(markup))
+    ADD_FAILURE() << "xml() does not load again: " << again.parseError().reason << "\nmarkup: " << Printable(markup)
+                  << "\ninput: " << Printable(text);
+  else if (again.xml() != markup)
+    ADD_FAILURE() << "xml() changes on reloading: " << Printable(again.xml()) << "\nmarkup: " << Printable(markup);
   doc.selectNodes("//*");
   for (IXMLDOMNode n = doc.firstChild(); n; n = n.nextSibling()) {
     n.nodeName();
@@ -302,6 +315,10 @@ void LoadAndWalk(const std::string& text) {
 TEST(DamagedXml, LoadsOrReportsTheError) {
   TTempPrefix prefix{{"platform.ini", Platform936}};
   LoadAndWalk(GoodXml);
+  // Once read to markup that did not load again or changed when it did.
+  for (const char* kept : {"<R \x94=\"1\"/>", "<?xm\x89 version=\"1.0\"?><R/>", "<R><y xmlns:\xD4=\"urn:x\"/></R>",
+                           "<R><!-- n -->t\n  <A/>\n  <B/>\n  <?pi d?>\n</R>", "<R><![CDATA[\xA1\xA1]]></R>"})
+    LoadAndWalk(kept);
   SurvivesDamage(GoodXml, 0x5EED0030u, XmlTokens, 2500, LoadAndWalk);
 }
 

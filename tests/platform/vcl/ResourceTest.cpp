@@ -206,6 +206,44 @@ TEST(ResourceParserTest, ValuesOfEveryForm) {
   EXPECT_EQ(p[9].Line, 18);
 }
 
+// depth levels of objects, lists or collections around one value, one level a line.
+std::string Nested(const std::string& kind, int depth) {
+  std::string text = "object F: TForm\n";
+  if (kind == "objects") {
+    for (int i = 0; i < depth; ++i) text += "object O" + std::to_string(i) + ": TPanel\n";
+    for (int i = 0; i < depth; ++i) text += "end\n";
+  } else if (kind == "lists") {
+    text += "A = \n";
+    for (int i = 0; i < depth; ++i) text += "(\n";
+    text += "1";
+    for (int i = 0; i < depth; ++i) text += ")";
+    text += "\n";
+  } else {
+    text += "A = \n";
+    for (int i = 0; i < depth; ++i) text += "<item\nA = \n";
+    text += "1\n";
+    for (int i = 0; i < depth; ++i) text += "end>\n";
+  }
+  return text + "end\n";
+}
+
+TEST(ResourceParserTest, DeepNestingIsRefusedWithTheResourceAndLine) {
+  for (const std::string kind : {"objects", "lists", "collections"}) {
+    SCOPED_TRACE(kind);
+    EXPECT_NO_THROW(ParseFormResource(Nested(kind, 60), "Deep.dfm"));
+    try {
+      ParseFormResource(Nested(kind, 30000), "Deep.dfm");
+      ADD_FAILURE() << "accepted";
+    } catch (const EReadError& e) {
+      EXPECT_EQ(e.Message.rfind("Deep.dfm, line ", 0), 0u) << e.Message;
+      EXPECT_NE(e.Message.find("Nesting deeper than 200 levels"), std::string::npos) << e.Message;
+      const int line = std::stoi(e.Message.substr(15));
+      EXPECT_GT(line, 60);
+      EXPECT_LT(line, 500);
+    }
+  }
+}
+
 TEST(ResourceRegistryTest, ResourcesAreRegisteredUnderTheirRootClass) {
   const TFormResource* r = FindFormResource("ttestchildform");
   ASSERT_NE(r, nullptr);

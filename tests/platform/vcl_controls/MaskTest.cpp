@@ -47,6 +47,10 @@ const TMaskCase MaskCases[] = {
     {"Time", "99:99;1;_", "1230", "12:30", "12:30"},
     {"ChineseLiterals", "9999年99月;1;_", "200405", "2004年05月", "2004年05月"},
     {"SurplusDropped", "99;0;_", "12345", "12", "12"},
+    {"BlankKeepsItsLiterals", "9999/99/99;1; ", "/  /", "    /  /  ", "    /  /  "},
+    {"BlankKeepsItsLiteralsUnderscore", "99/99/9999;1;_", "/  /", "__/__/____", "  /  /    "},
+    {"ShortFieldMeetsItsLiteral", "9999/99/99;1; ", "24/05/06", "24  /05/06", "24  /05/06"},
+    {"ReverseBlankKeepsItsLiteral", "!99-99;1;_", "-", "__-__", "  -  "},
 };
 
 class MaskTable : public ::testing::TestWithParam<TMaskCase> {};

@@ -1,4 +1,5 @@
 #include "platform/rtl/Classes.h"
+#include "platform/rtl/SysUtils.h"
 #include "platform/vcl/IniFiles.h"
 #include "platform/win/Profile.h"
 #include "platform/win/TestPrefix.h"
@@ -10,6 +11,7 @@
 #include <ostream>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -245,6 +247,38 @@ TEST(IniFileCreateTest, AFileWithoutFolderIsInTheWindowsFolder) {
   TTempPrefix prefix({{"drive_c/windows/win.ini", "[Desktop]\r\nWallpaper=none\r\n"}});
   TIniFile ini("WIN.INI");
   EXPECT_EQ(ini.ReadString("desktop", "wallpaper", ""), "none");
+}
+
+// What WriteString stores, ReadString answers when the file is read again; what the file
+// cannot hold is refused and the file stays as it was.
+TEST(IniFileRoundTripTest, EveryWrittenValueReadsBack) {
+  TTempPrefix prefix({{"platform.ini", "[Platform]\r\nACP=936\r\n"}, {"drive_c/r.ini", "; kept\r\n"}});
+  const AnsiString values[] = {" lead", "trail ", "  ", "\t tab", "\"quoted\"", "'single'", "\"", "a\"", "\"a",
+                               "", "x=y", ";c", "[s]", "中文", "\x81", "\xB0\\", "'mixed\""};
+  const AnsiString sections[] = {"A", "中文", "S\x81", " Blank "};
+  const AnsiString keys[] = {"k", "键", "k\x81", " spaced "};
+  TIniFile ini("C:\\r.ini");
+  std::vector<std::pair<std::pair<AnsiString, AnsiString>, AnsiString>> stored;
+  int n = 0;
+  for (const AnsiString& section : sections)
+    for (const AnsiString& key : keys)
+      for (const AnsiString& value : values) {
+        const AnsiString k = key + IntToStr(++n);
+        const std::string before = prefix.ReadFile("drive_c/r.ini");
+        try {
+          ini.WriteString(section, k, value);
+          stored.push_back({{section, k}, value});
+        } catch (const EIniFileException&) {
+          EXPECT_EQ(prefix.ReadFile("drive_c/r.ini"), before);
+        }
+      }
+  EXPECT_GT(stored.size(), 3u * 3u * std::size(values));
+  TIniFile again("C:\\r.ini");
+  for (const auto& [where, value] : stored)
+    EXPECT_EQ(again.ReadString(where.first, where.second, "<none>"), value) << "[" << where.first << "] " << where.second;
+  // Rewriting a value keeps the rule.
+  ini.WriteString("A", "k1", " again ");
+  EXPECT_EQ(again.ReadString("A", "k1", ""), " again ");
 }
 
 TEST(IniFileErrorTest, UnwritableOrUnstorableIsAnError) {

@@ -1,4 +1,5 @@
 #include "platform/rtl/Classes.h"
+#include "platform/rtl/SysUtils.h"
 #include "platform/win/Prefix.h"
 #include "platform/win/Registry.h"
 #include "platform/win/TestPrefix.h"
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <vector>
 
 namespace {
 
@@ -304,6 +306,71 @@ TEST_F(RegistryTest, AFailedSaveLosesNothing) {
   EXPECT_EQ(Prefix.ReadFile("system.reg"), StewardReg);
   EXPECT_EQ(Reg.ReadString("Path"), "C:\\KVT\\Client\\");
   EXPECT_FALSE(Reg.KeyExists("\\Software\\Never"));
+}
+
+// GB text as a program hands it over: any byte may follow a lead byte, and a lead byte
+// may end the text. Whatever is written loads again exactly.
+std::vector<AnsiString> GbEdgeTexts() {
+  std::vector<AnsiString> texts;
+  for (int lead : {0x81, 0xA1, 0xB0, 0xD7, 0xF7, 0xFE}) {
+    const AnsiString l(1, static_cast<char>(lead));
+    for (const AnsiString& t : {l, "a" + l, l + "\"", l + "\\", "\"" + l, "\\" + l, l + "\\\"", l + "\"" + l})
+      texts.push_back(t);
+  }
+  return texts;
+}
+
+TEST(RegistryFileTest, EveryStringWrittenLoadsAgainExactly) {
+  TTempPrefix prefix({{"platform.ini", "[Platform]\r\nACP=936\r\n"}});
+  const std::vector<AnsiString> texts = GbEdgeTexts();
+  {
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey("Software\\Edge", true));
+    for (size_t i = 0; i < texts.size(); ++i) reg.WriteString("v" + IntToStr(static_cast<int>(i)), texts[i]);
+  }
+  ReloadPrefix();
+  TRegistry again(KEY_READ);
+  ASSERT_TRUE(again.OpenKeyReadOnly("Software\\Edge"));
+  for (size_t i = 0; i < texts.size(); ++i)
+    ASSERT_EQ(again.ReadString("v" + IntToStr(static_cast<int>(i))), texts[i]) << "value " << i;
+}
+
+// Value names, values and key names, as one text.
+std::string RegistryState(TRegistry& reg) {
+  std::string state;
+  TStringList names;
+  if (reg.OpenKeyReadOnly("\\Software\\Names")) {
+    reg.GetValueNames(&names);
+    for (int i = 0; i < names.Count(); ++i) state += names[i] + "=" + reg.ReadString(names[i]) + "|";
+  }
+  if (reg.OpenKeyReadOnly("\\Software\\Keys")) {
+    reg.GetKeyNames(&names);
+    state += Join(names);
+  }
+  return state;
+}
+
+TEST(RegistryFileTest, NamesAreStoredExactlyOrRefused) {
+  TTempPrefix prefix({{"platform.ini", "[Platform]\r\nACP=936\r\n"}});
+  int refused = 0;
+  TRegistry reg;
+  ASSERT_TRUE(reg.OpenKey("Software\\Names", true));
+  int n = 0;
+  for (const AnsiString& name : GbEdgeTexts()) {
+    try {
+      reg.WriteString(name, IntToStr(++n));
+    } catch (const ERegistryException& e) {
+      EXPECT_EQ(e.Message, "Failed to set data for '" + name + "'");
+      ++refused;
+    }
+    if (name.find('\\') == AnsiString::npos) reg.CreateKey("\\Software\\Keys\\" + name);
+  }
+  EXPECT_GT(refused, 0);
+  const std::string before = RegistryState(reg);
+  EXPECT_NE(before.find("|"), std::string::npos);
+  ReloadPrefix();
+  TRegistry again(KEY_READ);
+  EXPECT_EQ(RegistryState(again), before);
 }
 
 TEST(RegistryFileTest, AMissingFileIsAnEmptyRegistryCreatedOnWrite) {

@@ -274,6 +274,83 @@ TEST_F(XmlTest, CharactersOutsideTheCodePageStayExactInMarkup) {
   EXPECT_EQ(Doc.documentElement().text(), "?\x80");
 }
 
+// ---- Round trips ----------------------------------------------------------------------
+
+// The text of every element, in document order: what a reader of the document gets.
+std::string ElementTexts(const IXMLDOMDocument& doc) {
+  std::string r;
+  for (const IXMLDOMNode& n : doc.selectNodes("//*")) r += n.nodeName() + "=" + n.text() + "|";
+  return r;
+}
+
+struct TRoundTrip {
+  const char* Name;
+  std::string FileBytes;
+};
+
+std::ostream& operator<<(std::ostream& os, const TRoundTrip& c) { return os << c.Name; }
+
+// Little-endian with a byte order mark, as Windows writes UTF-16 files.
+std::string Utf16File(const std::u16string& text) {
+  std::string bytes = "\xFF\xFE";
+  for (char16_t c : text) {
+    bytes.push_back(static_cast<char>(c & 0xFF));
+    bytes.push_back(static_cast<char>(c >> 8));
+  }
+  return bytes;
+}
+
+const TRoundTrip RoundTrips[] = {
+    // U+D55C is outside code page 936: a character reference cannot stand in a CDATA section.
+    {"CdataOutsideTheCodePage", "<R><![CDATA[a<\xED\x95\x9C>b]]></R>"},
+    {"CdataInBig5File", "<?xml version=\"1.0\" encoding=\"BIG5\"?><R><![CDATA[x]]></R>"},
+    {"BlanksBesideTextInMixedContent", "<R>t\n  <A/>\n  <B/>\n</R>"},
+    {"BlanksKeptUnderXmlSpace", "<R xml:space=\"preserve\">\n  <A/> </R>"},
+    {"Utf16File", Utf16File(u"<?xml version=\"1.0\" encoding=\"UTF-16\"?><R A=\"\u4E2D\"><![CDATA[\uD55C]]></R>")},
+};
+
+class RoundTripTest : public testing::TestWithParam<TRoundTrip> {
+protected:
+  TTempPrefix Prefix{{"platform.ini", Platform936}};
+};
+
+TEST_P(RoundTripTest, XmlAndSaveLoadAgainWithTheSameTexts) {
+  Prefix.WriteFile("drive_c/In.xml", GetParam().FileBytes);
+  IXMLDOMDocument doc = CoDOMDocument::Create();
+  ASSERT_TRUE(doc.load("C:\\In.xml")) << doc.parseError().reason;
+  // A BIG5 document edited on a GB system: the text holds characters BIG5 lacks.
+  if (IXMLDOMNode cdata = doc.selectSingleNode("//R/node()"); cdata && cdata.nodeType() == NODE_CDATA_SECTION &&
+                                                              cdata.text() == "x")
+    cdata.put_text("简体]]>字");
+  const std::string texts = ElementTexts(doc);
+  const AnsiString markup = doc.xml();
+
+  IXMLDOMDocument fromText = CoDOMDocument::Create();
+  ASSERT_TRUE(fromText.loadXML(markup)) << fromText.parseError().reason << "\n" << markup;
+  EXPECT_EQ(ElementTexts(fromText), texts);
+  EXPECT_EQ(fromText.xml(), markup);
+
+  doc.save("C:\\Out.xml");
+  IXMLDOMDocument fromFile = CoDOMDocument::Create();
+  ASSERT_TRUE(fromFile.load("C:\\Out.xml")) << fromFile.parseError().reason << "\n" << Prefix.ReadFile("drive_c/Out.xml");
+  EXPECT_EQ(ElementTexts(fromFile), texts);
+  fromFile.save("C:\\Again.xml");
+  EXPECT_EQ(Prefix.ReadFile("drive_c/Again.xml"), Prefix.ReadFile("drive_c/Out.xml"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Xml, RoundTripTest, testing::ValuesIn(RoundTrips),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(XmlTest, TextWithBytesInvalidInTheCodePageIsAParseError) {
+  EXPECT_FALSE(Doc.loadXML(AnsiString("<R>\r\n<A n\x94=\"1\"/></R>")));
+  const IXMLDOMParseError e = Doc.parseError();
+  EXPECT_NE(e.errorCode, 0);
+  EXPECT_EQ(e.line, 2);
+  EXPECT_EQ(e.linepos, 5);
+  EXPECT_FALSE(e.reason.empty());
+  EXPECT_FALSE(Doc.documentElement());
+}
+
 TEST_F(XmlTest, InsertionRulesAreEnforced) {
   ASSERT_TRUE(Doc.loadXML(AnsiString("<Root><A><B/></A></Root>")));
   IXMLDOMNode a = Doc.selectSingleNode("//A");
