@@ -4,7 +4,7 @@
 // dialog; the journal tells every step, host call, value filled and the results.
 #include "host/PlugInHost.h"
 
-#include "platform/win/TestPrefix.h"
+#include "tests/host/DemoInstallation.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -25,33 +25,6 @@ namespace {
 
 std::string U8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-constexpr const char* PlugInPath = "C:\\KVT\\Client\\SessionC.dll";
-
-// One installation for the program: every run loads the same file, as one host does.
-const TTempPrefix& Installation() {
-  static TTempPrefix prefix({{"platform.ini", "[Platform]\r\nACP=936\r\nHostExe=C:\\KVT\\Client\\Helm.exe\r\n"},
-                             {"drive_c/KVT/Client/SessionC.dll", ReadAll(SESSION_PLUGIN)}});
-  return prefix;
-}
-
-// A company whose warehouses and items the session's lookups and checks read.
-std::shared_ptr<THelmData> SessionData() {
-  THelmFixture f = DefaultHelmFixture();
-  const std::vector<THelmMasterRow> warehouses = {
-      {{"A01"}, {"A01", "原料仓", "F01"}}, {{"A02"}, {"A02", "成品仓", "F01"}}, {{"B01"}, {"B01", "二厂仓", "F02"}}};
-  f.MasterData["CMSMC;01"] = warehouses;
-  f.MasterData["CMSMC;02"] = warehouses;
-  f.LookupTitles["CMSMC;01"] = {"仓库", "仓库名称", "厂别"};
-  f.MasterData["INVMB;01"] = {{{"M001"}, {"M001", "螺丝"}}, {{"M002"}, {"M002", "螺母"}}, {{"M003"}, {"M003", "垫片"}}};
-  f.LookupTitles["INVMB;01"] = {"料号", "品名"};
-  return FixtureHelmData(std::make_shared<THelmFixture>(f));
-}
-
 struct TSessionRun {
   int Result = -1;
   std::shared_ptr<TSessionJournal> Journal = std::make_shared<TSessionJournal>();
@@ -65,10 +38,9 @@ struct TSessionRun {
 };
 
 TSessionRun RunScript(const std::string& script) {
-  Installation();
+  DemoInstallation();
   THostRunOptions options;
-  options.Library = PlugInPath;
-  options.Data = SessionData();
+  options.Library = SessionPlugInPath;
   options.Script = ReadSessionScript(script);
   TSessionRun run;
   run.Result = RunPlugIn(options, run.Journal);
@@ -77,24 +49,25 @@ TSessionRun RunScript(const std::string& script) {
 
 TEST(SessionRunTest, AScriptTypesLooksUpPicksAndAnswers) {
   const TSessionRun run = RunScript(U8(u8R"([
-    {"step": "enter", "control": "ed01", "text": "A02"},
+    {"step": "enter", "control": "ed01", "text": "W102"},
     {"step": "press", "control": "ed01", "key": "F2"},
-    {"step": "lookup", "rows": [["B01"]]},
+    {"step": "lookup", "rows": [["W201"]]},
     {"step": "press", "control": "sp01.TOrlListView", "key": "F2"},
-    {"step": "lookup", "filter": "螺", "index": [0, 1]},
+    {"step": "lookup", "filter": "生产", "index": [0, 1]},
     {"step": "press", "control": "edDate", "key": "F2"},
     {"step": "date", "date": "20240601"},
     {"step": "enter", "control": "ed01", "text": "Z99"},
     {"step": "dialog", "button": "OK"},
-    {"step": "enter", "control": "ed01", "text": "A01"},
+    {"step": "enter", "control": "ed01", "text": "W105"},
     {"step": "click", "control": "btnDone"}
   ])"));
   EXPECT_EQ(run.Result, 0) << ::testing::PrintToString(run.Readable());
 
   std::vector<std::string> filled;
   for (const TJournalEntry& e : run.Of("filled")) filled.push_back(e["control"].get<std::string>() + "=" + e["value"].dump());
-  EXPECT_THAT(filled, ElementsAre("ed01=\"A02\"", "ed01=\"B01\"", U8(u8R"(sp01.TOrlListView=[["M001","螺丝"],["M002","螺母"]])"),
-                                  "edDate=\"2024/06/01\"", "ed01=\"Z99\"", "ed01=\"A01\""));
+  EXPECT_THAT(filled, ElementsAre("ed01=\"W102\"", "ed01=\"W201\"",
+                                  U8(u8R"(sp01.TOrlListView=[["PD001","生产一部"],["PD002","生产二部"]])"),
+                                  "edDate=\"2024/06/01\"", "ed01=\"Z99\"", "ed01=\"W105\""));
 
   // Each step in order, the dialog step where the dialog came up.
   std::vector<std::string> steps;
@@ -104,7 +77,7 @@ TEST(SessionRunTest, AScriptTypesLooksUpPicksAndAnswers) {
   const auto dialogs = run.Of("dialog");
   ASSERT_EQ(dialogs.size(), 1u);
   EXPECT_EQ(dialogs[0]["type"], "mtError");
-  EXPECT_EQ(dialogs[0]["text"], U8(u8"Z99 不存在!"));
+  EXPECT_EQ(dialogs[0]["text"], U8(u8"资料检查错误：Z99"));
   EXPECT_EQ(dialogs[0]["answer"], "mrOk");
   EXPECT_TRUE(dialogs[0]["scripted"].get<bool>());
 
@@ -116,11 +89,11 @@ TEST(SessionRunTest, AScriptTypesLooksUpPicksAndAnswers) {
                                  "Lookup.F2GetData", "Lookup.ShowInputDay", "Validator.CheckValue",
                                  "Manager.GetMessage", "Validator.CheckValue"));
   const std::vector<std::string> lines = run.Readable();
-  EXPECT_THAT(lines, testing::Contains(HasSubstr("call Lookup.F2GetData([0..18: 'CMSMC', '01', Unassigned, False, '', "
+  EXPECT_THAT(lines, testing::Contains(HasSubstr("call Lookup.F2GetData([0..18: 'CMSMC', '01', [0..0: ''], False, '', "
                                                  "'KVT01', 'KVTDB01', 0, 1, False, 1, '', '', '', '', True, True, "
                                                  "Dispatch, 'KVADMIN'])")));
-  EXPECT_THAT(lines, testing::Contains(U8(u8"    -> [0..0: [0..2: 'B01', '二厂仓', 'F02']]")));
-  EXPECT_THAT(lines, testing::Contains(U8(u8"    -> [0..1: [0..1: 'M001', '螺丝'], [0..1: 'M002', '螺母']]")));
+  EXPECT_THAT(lines, testing::Contains(U8(u8"    -> [0..0: [0..3: 'W201', '二厂原料主仓', 'F02', 'Y']]")));
+  EXPECT_THAT(lines, testing::Contains(HasSubstr(U8(u8"    -> [0..1: [0..2: 'PD001', '生产一部', "))));
   EXPECT_THAT(lines, testing::Contains("    -> '20240601'"));
   // The lookup windows and the date picker came and went.
   std::vector<std::string> forms;
@@ -163,12 +136,12 @@ const TFailingScript FailingScripts[] = {
      "step 1 (dialog): no message dialog is open (the form in front is frmSessionTest)"},
     {"NoLookupWindow", R"([{"step": "lookup", "index": 0}])",
      "step 1 (lookup): no lookup window is open (the form in front is frmSessionTest)"},
-    {"NoSuchRow", R"([{"step": "press", "control": "ed01", "key": "F2"}, {"step": "lookup", "rows": ["C01"]}])",
-     "step 2 (lookup): the lookup window shows no row \"C01\""},
+    {"NoSuchRow", R"([{"step": "press", "control": "ed01", "key": "F2"}, {"step": "lookup", "rows": ["W301"]}])",
+     "step 2 (lookup): the lookup window shows no row \"W301\""},
     {"OneRowOnly", R"([{"step": "press", "control": "ed01", "key": "F2"}, {"step": "lookup", "index": [0, 1]}])",
      "step 2 (lookup): the lookup window lets only one row be chosen"},
     {"NoSuchButton", R"([{"step": "enter", "control": "ed01", "text": "Z9"}, {"step": "dialog", "button": "Retry"}])",
-     reinterpret_cast<const char*>(u8"step 2 (dialog): the dialog \"Z9 不存在!\" has no button Retry (it has OK)")},
+     reinterpret_cast<const char*>(u8"step 2 (dialog): the dialog \"资料检查错误：Z9\" has no button Retry (it has OK)")},
     {"NotAPicker", R"([{"step": "press", "control": "ed01", "key": "F2"}, {"step": "date", "date": "20240101"}])",
      "step 2 (date): no date picker is open (the form in front is HelmLookupForm)"},
     {"NotAChoice", R"([{"step": "choose", "control": "edDate", "checked": true}])",
@@ -194,12 +167,12 @@ protected:
     const std::string scriptFile = Dir + "/script.json";
     std::ofstream(scriptFile, std::ios::binary) << script;
     const char* bin = std::getenv("TAVO_BIN_DIR");
-    const std::string command = std::string(bin ? bin : "build/bin") + "/TavoHost --prefix '" + Installation().Dir() +
-                                "' run --library '" + PlugInPath + "' --script '" + scriptFile + "' --journal '" + Dir +
+    const std::string command = std::string(bin ? bin : "build/bin") + "/TavoHost --prefix '" +
+                                DemoInstallation().Dir() + "' run --library '" + SessionPlugInPath + "' --script '" + scriptFile + "' --journal '" + Dir +
                                 "/journal.jsonl' > '" + Dir + "/out' 2> '" + Dir + "/err'";
     const int status = std::system(command.c_str());
-    out = ReadAll(Dir + "/out");
-    err = ReadAll(Dir + "/err");
+    out = ReadWholeFile(Dir + "/out");
+    err = ReadWholeFile(Dir + "/err");
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
@@ -214,7 +187,7 @@ TEST_F(TavoHostCommandTest, WritesTheJournalAsJsonLines) {
             0)
       << err;
   std::vector<TJournalEntry> entries;
-  std::istringstream lines(ReadAll(Dir + "/journal.jsonl"));
+  std::istringstream lines(ReadWholeFile(Dir + "/journal.jsonl"));
   for (std::string line; std::getline(lines, line);) entries.push_back(TJournalEntry::parse(line));
   ASSERT_FALSE(entries.empty());
   EXPECT_EQ(entries.front()["event"], "plugin");

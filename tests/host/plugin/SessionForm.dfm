@@ -29,11 +29,11 @@ inherited frmSessionTest: TfrmSessionTest
     Width = 353
     Height = 105
     TabOrder = 1
-    Caption = '料号'
+    Caption = '部门'
     Style = sp_Discrete
     ColumnCaptions.Strings = (
-      '料号'
-      '品名')
+      '部门代号'
+      '部门名称')
   end
   object lblDate: TLabel
     Left = 8

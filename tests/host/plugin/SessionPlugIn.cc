@@ -1,6 +1,7 @@
 // A plug-in for the host's session tests: a small option form holding an edit with its
 // lookup button (a warehouse, checked against the master data when left), a selection
-// panel taking several items from a lookup, and a date picked in the host's date picker.
+// panel taking several departments from a lookup, and a date picked in the host's date
+// picker.
 // F2, or a lookup button, asks the host's lookup service as the option forms do.
 #include "module/controls/KvEdit.h"
 #include "module/controls/SelectPnl.h"
@@ -33,7 +34,7 @@ public:
     const AnsiString code = Trim(ed01->GetText());
     lblName01->SetCaption("");
     if (code.empty()) return;
-    AnsiString table = "CMSMC", query = "02", database = DatabaseName;
+    AnsiString table = "CMSMC", query = "01", database = DatabaseName;
     Variant keys = VarArrayOf({Variant(code)});
     Variant row;
     bool found = false;
@@ -43,7 +44,7 @@ public:
       found = false;
     }
     if (found) {
-      lblName01->SetCaption(VarToStr(row.GetElement({1})));
+      lblName01->SetCaption(VarToStr(row.GetElement({2})));
       return;
     }
     MessageDlg(Format(VarToStr(HostGetMessage(HostObject, "E", "000001")), {code}), mtError, TMsgDlgButtons{mbOK}, 0);
@@ -51,9 +52,10 @@ public:
   }
 
 private:
+  // Every warehouse or department: the one key (factory, department) left empty.
   Variant Request(const char* table, const char* query, bool several) const {
     Variant request = VarArrayCreate({0, 18}, varVariant);
-    const Variant values[] = {Variant(table), Variant(query), Variant(), Variant(several), Variant(""),
+    const Variant values[] = {Variant(table), Variant(query), VarArrayOf({Variant("")}), Variant(several), Variant(""),
                               Variant(CompanyId), Variant(DatabaseName), Variant(0), Variant(1), Variant(false),
                               Variant(1), Variant(""), Variant(""), Variant(""), Variant(""), Variant(true),
                               Variant(true), HostObject, Variant(UserId)};
@@ -76,7 +78,7 @@ private:
     if (control != ed01 && !inPanel) return;
     const bool list = control == sp01->ListBox;
     const Variant answer = LookupF2GetData(lookup, control == ed01 ? Request("CMSMC", "01", false)
-                                                                   : Request("INVMB", "01", list));
+                                                                   : Request("CMSME", "01", list));
     if (!VarIsArray(answer)) return;
     if (list) {
       for (int i = VarArrayLowBound(answer, 1); i <= VarArrayHighBound(answer, 1); ++i) {
