@@ -9,6 +9,9 @@
 // statements in code are plain ASCII; the schema and catalog files are compiled in as
 // UTF-8); only bound values and results are converted.
 //
+// A TCompanyDatabase and the statements prepared on it belong to one thread at a time;
+// each thread or connection of a server opens its own.
+//
 // Where the file lives: <ServerPath><Folder>\<DatabaseName>.db, with ServerPath the
 // registry value under HKEY_LOCAL_MACHINE\Software\KVT\Steward and Folder the key
 // "Folder" of section [Company Database] in <ServerPath>StewardS.ini ("Data" when
@@ -61,7 +64,7 @@ public:
   // text -> varString, blob -> a varByte array.
   Variant ToVariant() const;
   // Empty and Null -> Null, integral kinds -> integer, Boolean -> 1/0, floating and
-  // currency and date -> real, texts (wide ones in the database code page) -> text, a
+  // currency and date -> real, texts (wide ones in the process code page) -> text, a
   // varByte array -> blob. Other arrays and objects raise EDatabaseError.
   static TDbValue FromVariant(const Variant& v);
 

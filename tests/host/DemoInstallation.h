@@ -5,7 +5,7 @@
 
 #include "companydb/DemoData.h"
 #include "platform/rtl/SysUtils.h"
-#include "platform/win/TestPrefix.h"
+#include "tests/support/TestPrefix.h"
 
 #include <fstream>
 #include <iterator>
