@@ -1,6 +1,6 @@
 #include "companydb/CompanyDatabase.h"
 
-#include "platform/win/TestPrefix.h"
+#include "tests/support/TestPrefix.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // "TavoHost db init" run as a person runs it: the real program on a throw-away prefix.
 #include "companydb/CompanyDatabase.h"
 
-#include "platform/win/TestPrefix.h"
+#include "tests/support/TestPrefix.h"
 
 #include <gtest/gtest.h>
 
