@@ -190,6 +190,10 @@ public:
   // is empty, too long or holds anything but letters, digits, "_", "-" and inner "."
   // raises EDatabaseError.
   static AnsiString PathOf(const AnsiString& databaseName);
+  // The server's package folder, where the programs' server packages lie: the key
+  // "Folder" of section [Package] in StewardS.ini ("Package" under the server folder when
+  // missing), with a trailing "\\".
+  static AnsiString PackageFolder();
   // The database code page StewardS.ini names (936 when it names none).
   static unsigned ConfiguredCodePage();
 

@@ -32,3 +32,7 @@ echo
 build/bin/TavoHost run
 echo
 build/bin/TavoHost run --legacy
+# The same session as a journal: one JSON object a line.
+echo
+build/bin/TavoHost run --journal build/demo-journal.jsonl
+echo "Journal of the session: build/demo-journal.jsonl ($(wc -l < build/demo-journal.jsonl) entries)"
