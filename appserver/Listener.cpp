@@ -129,6 +129,7 @@ private:
       InStart = 0;
       if (need > In.size()) In.resize(need);
     }
+    if (InEnd > InStart) WatchPartialFrame();
     Socket.async_read_some(asio::buffer(In.data() + InEnd, In.size() - InEnd),
                            [self = shared_from_this()](std::error_code ec, size_t n) {
                              if (ec) return self->Ended(ec, self->InEnd > self->InStart);
@@ -137,7 +138,24 @@ private:
                            });
   }
 
+  void WatchPartialFrame() {
+    if (FrameTimerArmed) return;
+    if (!FrameTimer) FrameTimer = std::make_unique<asio::steady_timer>(Socket.get_executor());
+    FrameTimerArmed = true;
+    FrameTimer->expires_after(std::chrono::milliseconds(std::max(Owner.Options.FrameTimeoutMs, 1)));
+    FrameTimer->async_wait([self = shared_from_this()](std::error_code ec) {
+      if (ec || !self->FrameTimerArmed) return;
+      self->Owner.Log("Connection from " + self->Peer + " left a message unfinished for " +
+                      std::to_string(self->Owner.Options.FrameTimeoutMs) + " ms");
+      self->Close();
+    });
+  }
+
   void Handle(TByteSpan payload, size_t frameSize) {
+    if (FrameTimerArmed) {
+      FrameTimerArmed = false;
+      FrameTimer->cancel();
+    }
     TRemoteRequest request;
     try {
       request = DecodeRemoteRequest(payload, Owner.Options.MaxFrameBytes);
@@ -259,6 +277,8 @@ private:
     Socket.close(ignored);
     Object.reset();
     if (LingerTimer) LingerTimer->cancel();
+    FrameTimerArmed = false;
+    if (FrameTimer) FrameTimer->cancel();
     TVarBytes().swap(In);
     Owner.Log("Connection from " + Peer + " closed");
   }
@@ -274,6 +294,8 @@ private:
   TVarBytes Out;
   std::shared_ptr<IAutomationObject> Object;
   std::unique_ptr<asio::steady_timer> LingerTimer;
+  std::unique_ptr<asio::steady_timer> FrameTimer;
+  bool FrameTimerArmed = false;
   bool Closed = false;
 };
 

@@ -1,11 +1,13 @@
 #include "companydb/CompanyData.h"
 #include "companydb/DemoData.h"
 
+#include "tests/companydb/ScratchDatabase.h"
+#include "tests/support/CaseName.h"
+
 #include "platform/rtl/SysUtils.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <ostream>
 
 namespace {
@@ -14,9 +16,8 @@ namespace {
 class CompanyDataTest : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
-    char pattern[] = "/tmp/companydata-XXXXXX";
-    Dir = mkdtemp(pattern);
-    Db = TCompanyDatabase::OpenFile(Dir + "/KVTDB01.db").release();
+    Scratch = new TScratchFolder;
+    Db = TCompanyDatabase::OpenFile(Scratch->File("KVTDB01.db")).release();
     TDemoOptions options;
     options.Today = EncodeDate(2026, 12, 11);
     LayOutDemoData(*Db, options);
@@ -27,15 +28,15 @@ protected:
   static void TearDownTestSuite() {
     delete Data;
     delete Db;
-    std::filesystem::remove_all(Dir);
+    delete Scratch;
   }
 
-  static std::string Dir;
+  static TScratchFolder* Scratch;
   static TCompanyDatabase* Db;
   static TCompanyData* Data;
 };
 
-std::string CompanyDataTest::Dir;
+TScratchFolder* CompanyDataTest::Scratch = nullptr;
 TCompanyDatabase* CompanyDataTest::Db = nullptr;
 TCompanyData* CompanyDataTest::Data = nullptr;
 
@@ -157,7 +158,7 @@ TEST_P(CatalogEntryTest, AnswersWithKeysInTheClientsOrder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Catalog, CatalogEntryTest, ::testing::ValuesIn(CatalogCases),
-                         [](const auto& info) { return std::string(info.param.Name); });
+                         CaseName);
 
 TEST_F(CompanyDataTest, EveryCatalogEntryHasACaseAndRunsAgainstTheSchema) {
   for (const TCatalogEntry& e : TQueryCatalog::Company().Entries()) {
@@ -324,10 +325,9 @@ TEST(CompanyDataVariants, KeysAndRowsCrossAsTheClientSendsThem) {
 }
 
 TEST(CompanyDataClosed, AClosedDatabaseRaisesInsteadOfAnswering) {
-  char pattern[] = "/tmp/companydata-XXXXXX";
-  const std::string dir = mkdtemp(pattern);
+  TScratchFolder scratch;
   {
-    auto db = TCompanyDatabase::OpenFile(dir + "/a.db");
+    auto db = TCompanyDatabase::OpenFile(scratch.File("a.db"));
     TCompanyData data(*db);
     TDbRow row;
     EXPECT_FALSE(data.Check("CMSMB", "01", Keys({"F01"}), row));  // empty, not laid out
@@ -337,7 +337,6 @@ TEST(CompanyDataClosed, AClosedDatabaseRaisesInsteadOfAnswering) {
     AnsiString text;
     EXPECT_THROW(data.Message("E", "000038", text), EDatabaseError);
   }
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
