@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <ostream>
 
 namespace {
@@ -322,6 +324,64 @@ TEST(CompanyDataVariants, KeysAndRowsCrossAsTheClientSendsThem) {
   EXPECT_THROW(DbKeysOf(VarArrayOf({VarArrayOf({1})})), EDatabaseError);
   EXPECT_THROW(DbKeysOf(VarArrayCreate({0, 1, 0, 1}, varVariant)), EDatabaseError);
   EXPECT_EQ(VarToLiteral(VariantOfRow({TDbValue("W101"), TDbValue(2.5), TDbValue()})), "[0..2: 'W101', 2.5, Null]");
+}
+
+// A company file damaged on disk: every request answers or raises EDatabaseError.
+TEST(CompanyDataDamaged, RequestsOnADamagedFileRaiseInsteadOfCrashing) {
+  TScratchFolder scratch;
+  const std::string file = scratch.File("a.db");
+  {
+    auto db = TCompanyDatabase::OpenFile(file);
+    TDemoOptions options;
+    options.Today = EncodeDate(2026, 12, 11);
+    LayOutDemoData(*db, options);
+  }  // closing the last connection moves the journal into the file
+  const uintmax_t size = std::filesystem::file_size(file);
+  ASSERT_GT(size, 64u * 1024);
+  for (int damage = 0; damage < 3; ++damage) {
+    {
+      // Garbage over a run of pages past the header, a different run each time.
+      std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+      f.seekp(static_cast<std::streamoff>(size / 4 * static_cast<uintmax_t>(damage + 1)));
+      for (int i = 0; i < 16384; ++i) f.put(static_cast<char>((i * 7919 + damage) & 0xFF));
+    }
+    int answered = 0, raised = 0;
+    try {
+      auto db = TCompanyDatabase::OpenFile(file);
+      TCompanyData data(*db);
+      for (const TCatalogEntry& e : TQueryCatalog::Company().Entries()) {
+        const std::vector<TDbValue> keys(e.Keys.size(), TDbValue(""));
+        try {
+          TDbRow row;
+          TDbResult result;
+          switch (e.Mode) {
+            case qmCheck:
+              data.Check(e.Table, e.Number, keys, row);
+              break;
+            case qmQuery:
+              data.Query(e.Table, e.Number, keys, row);
+              break;
+            case qmLookup:
+              data.Lookup(e.Table, e.Number, keys);
+              break;
+            case qmSimpleSql:
+              data.SimpleSql(e.Text, result);
+              break;
+          }
+          db->Query("SELECT count(*), sum(TD005) FROM MOCTD");
+          ++answered;
+        } catch (const EDatabaseError&) {
+          ++raised;
+        }
+      }
+    } catch (const EDatabaseError&) {
+      raised = static_cast<int>(TQueryCatalog::Company().Entries().size());
+    }
+    // Reading every line notices the damage; every request ends in an answer or an
+    // EDatabaseError, nothing else.
+    EXPECT_GT(raised, 0) << "damage " << damage << " went unnoticed";
+    EXPECT_EQ(answered + raised, static_cast<int>(TQueryCatalog::Company().Entries().size()));
+  }
 }
 
 TEST(CompanyDataClosed, AClosedDatabaseRaisesInsteadOfAnswering) {
