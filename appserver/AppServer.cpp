@@ -8,6 +8,8 @@
 #include "module/services/LibStrs.h"
 #include "platform/ole/VarStream.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/vcl/IniFiles.h"
+#include "platform/win/Registry.h"
 #include "platform/win/Windows.h"
 
 #include <cmath>
@@ -73,6 +75,29 @@ Variant RunParameters(const TJobRecord& job, const Variant& env, const Variant& 
 }
 
 }  // namespace
+
+AnsiString ServerIniPath() {
+  try {
+    TRegistry reg(KEY_READ);
+    reg.SetRootKey(HKEY_LOCAL_MACHINE);
+    if (!reg.OpenKeyReadOnly("Software\\KVT\\Steward") || !reg.ValueExists("ServerPath")) return AnsiString();
+    const AnsiString server = Trim(reg.ReadString("ServerPath"));
+    return server.empty() ? AnsiString() : IncludeTrailingPathDelimiter(server) + "StewardS.ini";
+  } catch (const std::exception&) {
+    return AnsiString();
+  }
+}
+
+TAppServerSettings TAppServerSettings::Configured() {
+  TAppServerSettings settings;
+  const AnsiString path = ServerIniPath();
+  if (path.empty()) return settings;
+  TIniFile ini(path);
+  settings.DatabaseName = Trim(ini.ReadString("Application Server", "Database", settings.DatabaseName));
+  const int minutes = ini.ReadInteger("Application Server", "TimeLimitMinutes", settings.TimeLimitMs / 60000);
+  if (minutes > 0 && minutes <= 24 * 60) settings.TimeLimitMs = minutes * 60000;
+  return settings;
+}
 
 TAppServer::TAppServer(TServerClock& clock, TAppServerSettings settings)
     : TAppServer(clock, OpenServerDatabase(settings.DatabaseName), settings) {}
@@ -325,7 +350,7 @@ void TAppServer::RunJob(int64_t jobId) {
     auto db = Database();
     TDbTransaction transaction(*db);
     TJobStore store(*db);
-    store.MarkRunning(job.JobId, run.StartedAt);
+    if (!store.MarkRunning(job.JobId, run.StartedAt)) return;
     store.AddRun(run);
     transaction.Commit();
   }

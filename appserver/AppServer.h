@@ -32,7 +32,15 @@ struct TAppServerSettings {
   int MaxParallelRuns = 4;
   // What a run's parameter array says where the submitting form would have said it.
   int ProductId = 3;
+
+  // The defaults above, changed by StewardS.ini of the server folder: [Application Server]
+  // Database, TimeLimitMinutes.
+  static TAppServerSettings Configured();
 };
+
+// StewardS.ini in the server folder (registry HKEY_LOCAL_MACHINE\Software\KVT\Steward,
+// ServerPath); "" when the registry names no server folder.
+AnsiString ServerIniPath();
 
 class TAppServer {
 public:

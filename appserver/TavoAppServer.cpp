@@ -3,7 +3,8 @@
 //   TavoAppServer --prefix DIR [--listen ADDRESS:PORT] [--database NAME]
 //
 // Serves "DaruzoVirezavI.dmReportCounter" to every client that connects, one server object
-// a connection, and runs the submitted jobs. It listens on the loopback address unless told
+// a connection, and runs the submitted jobs. The database is --database, else StewardS.ini
+// [Application Server] Database, else KVTDB01. It listens on the loopback address unless told
 // otherwise, on the port of StewardS.ini [DBPasswordCtrl] ServerPort (211) unless told;
 // port 0 takes a free one. Once it listens it prints "listening on ADDRESS:PORT" on its
 // standard output; the log (connections, failed requests, failed runs) goes to standard
@@ -15,7 +16,6 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/vcl/IniFiles.h"
 #include "platform/win/Prefix.h"
-#include "platform/win/Registry.h"
 
 #include <csignal>
 #include <cstdio>
@@ -31,14 +31,10 @@ void Usage() {
 
 // The port the server side's configuration names, 211 when it names none.
 int ConfiguredPort() {
+  const AnsiString path = ServerIniPath();
+  if (path.empty()) return 211;
   try {
-    TRegistry reg(KEY_READ);
-    reg.SetRootKey(HKEY_LOCAL_MACHINE);
-    if (!reg.OpenKeyReadOnly("Software\\KVT\\Steward")) return 211;
-    const AnsiString server = reg.ReadString("ServerPath");
-    if (server.empty()) return 211;
-    TIniFile ini(IncludeTrailingPathDelimiter(server) + "StewardS.ini");
-    return ini.ReadInteger("DBPasswordCtrl", "ServerPort", 211);
+    return TIniFile(path).ReadInteger("DBPasswordCtrl", "ServerPort", 211);
   } catch (const std::exception&) {
     return 211;
   }
@@ -85,7 +81,7 @@ int main(int argc, char** argv) {
     options.Log = [](const AnsiString& line) { ServerLog(line); };
 
     TServerClock clock;
-    TAppServerSettings settings;
+    TAppServerSettings settings = TAppServerSettings::Configured();
     if (!database.empty()) settings.DatabaseName = database;
     TAppServer server(clock, settings);
     TAppServerListener listener(options);

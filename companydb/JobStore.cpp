@@ -114,9 +114,11 @@ AnsiString TJobStore::NextRunAt() {
   return row.empty() || row[0].IsNull() ? AnsiString() : row[0].AsText();
 }
 
-void TJobStore::MarkRunning(int64_t jobId, const AnsiString& startedAt) {
-  FDatabase.Execute("UPDATE AppJob SET State = 'running', Attempts = Attempts + 1, StartedAt = ?2 WHERE JobId = ?1",
-                    {jobId, startedAt});
+bool TJobStore::MarkRunning(int64_t jobId, const AnsiString& startedAt) {
+  return FDatabase.Execute(
+             "UPDATE AppJob SET State = 'running', Attempts = Attempts + 1, StartedAt = ?2 "
+             "WHERE JobId = ?1 AND State = 'queued'",
+             {jobId, startedAt}) == 1;
 }
 
 void TJobStore::Finish(const TJobRecord& job) {

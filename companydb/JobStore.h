@@ -56,8 +56,9 @@ public:
   // The earliest run time of a queued timed job, "" when none waits.
   AnsiString NextRunAt();
 
-  // running, Attempts + 1, StartedAt.
-  void MarkRunning(int64_t jobId, const AnsiString& startedAt);
+  // running, Attempts + 1, StartedAt, when the job is still queued: false when another
+  // runner (another server process on the same database) has taken it.
+  bool MarkRunning(int64_t jobId, const AnsiString& startedAt);
   // The end of a run: the job's new state, message, times, attempts and run count; a
   // periodic job goes back to queued with its next run time and its rewritten parameters.
   void Finish(const TJobRecord& job);

@@ -3,8 +3,8 @@
 #include "companydb/JobStore.h"
 #include "companydb/SchemeStore.h"
 
-std::optional<TStoredJob> StoredJob(const AnsiString& requestNo) {
-  auto db = TCompanyDatabase::Open("KVTDB01");
+std::optional<TStoredJob> StoredJob(const AnsiString& requestNo, const AnsiString& database) {
+  auto db = TCompanyDatabase::Open(database);
   const auto job = TJobStore(*db).Find(requestNo);
   if (!job) return std::nullopt;
   return TStoredJob{job->State, job->Message};
@@ -19,7 +19,8 @@ std::vector<AnsiString> MissingJobs(const std::vector<AnsiString>& requestNos) {
   return missing;
 }
 
-bool StoredScheme(const AnsiString& name, const AnsiString& user, const AnsiString& program) {
-  auto db = TCompanyDatabase::Open("KVTDB01");
+bool StoredScheme(const AnsiString& name, const AnsiString& user, const AnsiString& program,
+                  const AnsiString& database) {
+  auto db = TCompanyDatabase::Open(database);
   return TSchemeStore(*db).Exists(name, user, program);
 }

@@ -13,8 +13,9 @@ struct TStoredJob {
   AnsiString Message;
 };
 
-// The job of a request number in the database "KVTDB01" of the current prefix.
-std::optional<TStoredJob> StoredJob(const AnsiString& requestNo);
+// In a company database of the current prefix: the job of a request number.
+std::optional<TStoredJob> StoredJob(const AnsiString& requestNo, const AnsiString& database = "KVTDB01");
 // The request numbers of the list that the database does not hold.
 std::vector<AnsiString> MissingJobs(const std::vector<AnsiString>& requestNos);
-bool StoredScheme(const AnsiString& name, const AnsiString& user, const AnsiString& program);
+bool StoredScheme(const AnsiString& name, const AnsiString& user, const AnsiString& program,
+                  const AnsiString& database = "KVTDB01");

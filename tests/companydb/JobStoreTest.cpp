@@ -42,7 +42,9 @@ TEST(JobStoreTest, QueueOrderAndInterruptedRunsGoBackToTheQueue) {
   store.Add(first, "20240301");
   store.Add(second, "20240301");
   ASSERT_EQ(store.NextQueued()->JobId, first.JobId);
-  store.MarkRunning(first.JobId, "2024-03-01 08:00:01.000");
+  EXPECT_TRUE(store.MarkRunning(first.JobId, "2024-03-01 08:00:01.000"));
+  // A second runner on the same database does not take it again.
+  EXPECT_FALSE(store.MarkRunning(first.JobId, "2024-03-01 08:00:02.000"));
   EXPECT_EQ(store.NextQueued()->JobId, second.JobId);
   EXPECT_EQ(store.RequeueInterrupted(), 1);
   const auto again = store.FindId(first.JobId);
