@@ -435,6 +435,12 @@ AnsiString TCompanyDatabase::PathOf(const AnsiString& databaseName) {
   return IncludeTrailingPathDelimiter(folder) + databaseName + ".db";
 }
 
+AnsiString TCompanyDatabase::ServerFolder() { return ::ServerFolder(); }
+
+AnsiString TCompanyDatabase::ServerSetting(const char* section, const char* key, const char* defaultValue) {
+  return StewardSValue(::ServerFolder(), section, key, defaultValue);
+}
+
 unsigned TCompanyDatabase::ConfiguredCodePage() {
   const AnsiString value = StewardSValue(ServerFolder(), "CodePage", "DBCodePage", "936");
   unsigned codePage = 936;

@@ -187,6 +187,10 @@ public:
   static AnsiString PathOf(const AnsiString& databaseName);
   // The database code page StewardS.ini names (936 when it names none).
   static unsigned ConfiguredCodePage();
+  // The server folder (registry ServerPath, with a trailing backslash) and a value of its
+  // StewardS.ini, trimmed; raises EDatabaseError when the server folder is not set up.
+  static AnsiString ServerFolder();
+  static AnsiString ServerSetting(const char* section, const char* key, const char* defaultValue);
 
   ~TCompanyDatabase();
   TCompanyDatabase(const TCompanyDatabase&) = delete;
