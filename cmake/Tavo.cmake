@@ -24,44 +24,108 @@ endfunction()
 # The two editions built from the same sources: the current one and the legacy one.
 set(TAVO_EDITIONS current legacy)
 
-# One test program per folder under tests/, named after the folder path. Folders under
-# tests/module build once per edition (the legacy program gets the suffix _legacy).
-function(tavo_test_folder dir)
-  file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+# Test programs. Each folder under tests/ with test sources is one program, named after
+# the folder path (tests/platform/win -> test_platform_win), built from the folder's .cpp
+# files. The folder's CMakeLists.txt says in one call what the program needs:
+#
+#   tavo_test([EDITIONS] [MODULE] [PLUGIN] [LINK <target>...] [DEPENDS <target>...]
+#             [FORMS <file.dfm>...] [DEFINES <definition>...])
+#
+#   LINK      libraries linked into the program (tavoplatform, tavohost, glyphbank ...)
+#   MODULE    the edition's module library is linked too (implies EDITIONS)
+#   PLUGIN    the program loads the edition's plug-in Tavo61C.dll, which is built first
+#             (implies EDITIONS); the module is then reached only through the plug-in
+#   EDITIONS  one program per edition; the legacy one is named <name>_legacy, compiled
+#             with TAVO_LEGACY, and its tests are prefixed "legacy."
+#   DEPENDS   targets the program loads at run time, built before it
+#   FORMS     form resources embedded into the program
+#   DEFINES   compile definitions
+#
+# Every program links the test-support library (tests/support) and GoogleTest; its tests
+# are labelled with the folder path (and "legacy" for the legacy edition). The programs
+# made are left in TAVO_TEST_TARGETS for further settings in the folder's file.
+function(tavo_test)
+  cmake_parse_arguments(T "EDITIONS;MODULE;PLUGIN" "" "LINK;DEPENDS;FORMS;DEFINES" ${ARGN})
+  if(T_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "tavo_test: unknown arguments ${T_UNPARSED_ARGUMENTS}")
+  endif()
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT sources)
-    return()
+    message(FATAL_ERROR "tavo_test: no test sources in ${CMAKE_CURRENT_SOURCE_DIR}")
   endif()
-  file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR}/tests ${dir})
-  string(REPLACE "/" "_" base "test_${rel}")
-  if(rel MATCHES "^module/")
-    foreach(edition IN LISTS TAVO_EDITIONS)
-      set(name ${base})
-      if(edition STREQUAL "legacy")
-        set(name ${base}_legacy)
-      endif()
-      tavo_test_program(${name} "${sources}" ${dir})
-      target_link_libraries(${name} PRIVATE tavomodule_${edition})
-    endforeach()
+  file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
+  string(REPLACE "/" "_" base "test_${folder}")
+  set(editions "")
+  if(T_EDITIONS OR T_MODULE OR T_PLUGIN)
+    set(editions ${TAVO_EDITIONS})
   else()
-    tavo_test_program(${base} "${sources}" ${dir})
+    set(editions none)
   endif()
+  set(made "")
+  foreach(edition IN LISTS editions)
+    set(name ${base})
+    set(prefix "")
+    set(labels ${folder})
+    if(edition STREQUAL "legacy")
+      set(name ${base}_legacy)
+      set(prefix "legacy.")
+      list(APPEND labels legacy)
+    endif()
+    add_executable(${name} ${sources})
+    target_compile_options(${name} PRIVATE ${TAVO_WARNINGS})
+    target_link_libraries(${name} PRIVATE ${T_LINK} tavotestsupport GTest::gmock GTest::gtest_main)
+    if(T_MODULE)
+      target_link_libraries(${name} PRIVATE tavomodule_${edition})
+    endif()
+    if(T_PLUGIN)
+      add_dependencies(${name} Tavo61C_${edition})
+    endif()
+    if(edition STREQUAL "legacy")
+      target_compile_definitions(${name} PRIVATE TAVO_LEGACY)
+    endif()
+    if(T_DEPENDS)
+      add_dependencies(${name} ${T_DEPENDS})
+    endif()
+    if(T_DEFINES)
+      target_compile_definitions(${name} PRIVATE ${T_DEFINES})
+    endif()
+    if(T_FORMS)
+      tavo_form_resources(${name} ${T_FORMS})
+    endif()
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
+      BUILD_RPATH "${TAVO_BIN_DIR}")
+    tavo_discover_tests(${name} "${prefix}" "${labels}")
+    list(APPEND made ${name})
+  endforeach()
+  set(TAVO_TEST_TARGETS ${made} PARENT_SCOPE)
 endfunction()
 
-function(tavo_test_program name sources dir)
-  add_executable(${name} ${sources})
-  target_compile_options(${name} PRIVATE ${TAVO_WARNINGS})
-  target_link_libraries(${name} PRIVATE tavoplatform GTest::gtest GTest::gmock GTest::gtest_main)
-  if(EXISTS ${dir}/deps.cmake)
-    include(${dir}/deps.cmake)
-  endif()
-  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
-    BUILD_RPATH "${TAVO_BIN_DIR}")
-  set(prefix "")
-  if(name MATCHES "_legacy$")
-    set(prefix "legacy.")
-  endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_PREFIX "${prefix}"
-    PROPERTIES ENVIRONMENT "TAVO_BIN_DIR=${TAVO_BIN_DIR}")
+# Registers a test program's cases with CTest, one test per case, once it is built. Not
+# GoogleTest's own discovery: its listing carries each parameter's printed value, and a
+# value holding a backslash (a Windows path) ran neighbouring cases together into one
+# very long name, which both hid those cases and padded every line of the test run.
+set(TAVO_DISCOVERY_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/TavoDiscoverTests.cmake)
+function(tavo_discover_tests name prefix labels)
+  set(list_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_tests.cmake)
+  set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_include.cmake)
+  string(REPLACE ";" "," label_text "${labels}")
+  add_custom_command(TARGET ${name} POST_BUILD
+    COMMAND ${CMAKE_COMMAND}
+      -D "PROGRAM=$<TARGET_FILE:${name}>"
+      -D "OUTPUT=${list_file}"
+      -D "PREFIX=${prefix}"
+      -D "LABELS=${label_text}"
+      -D "BIN_DIR=${TAVO_BIN_DIR}"
+      -P ${TAVO_DISCOVERY_SCRIPT}
+    BYPRODUCTS ${list_file}
+    VERBATIM)
+  file(WRITE ${include_file}
+    "if(EXISTS \"${list_file}\")\n"
+    "  include(\"${list_file}\")\n"
+    "else()\n"
+    "  add_test(${name}_NOT_BUILT ${name}_NOT_BUILT)\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()
 
 # Embeds form resources (.dfm files, UTF-8 in the repository) into a target; each is

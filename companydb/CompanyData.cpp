@@ -4,6 +4,26 @@
 
 #include <cctype>
 
+std::vector<TDbValue> DbKeysOf(const Variant& keys) {
+  std::vector<TDbValue> values;
+  if (VarIsEmpty(keys) || VarIsNull(keys)) return values;
+  if (!VarIsArray(keys)) {
+    values.push_back(TDbValue::FromVariant(keys));
+    return values;
+  }
+  if (VarArrayDimCount(keys) != 1) throw EDatabaseError("Query keys are a one-dimensional array");
+  for (int i = VarArrayLowBound(keys, 1); i <= VarArrayHighBound(keys, 1); ++i)
+    values.push_back(TDbValue::FromVariant(keys.GetElement({i})));
+  return values;
+}
+
+Variant VariantOfRow(const TDbRow& row) {
+  std::vector<Variant> columns;
+  columns.reserve(row.size());
+  for (const TDbValue& v : row) columns.push_back(v.ToVariant());
+  return VarArrayOf(columns);
+}
+
 TCompanyData::TCompanyData(TCompanyDatabase& database, const TQueryCatalog& catalog)
     : FDatabase(database), FCatalog(catalog) {}
 
@@ -82,6 +102,8 @@ TDbStatement& TCompanyData::Fixed(int id, std::string_view sql) {
 
 bool TCompanyData::Message(const AnsiString& kind, const AnsiString& number, AnsiString& text) {
   AnsiString digits = Trim(number);
+  // "-000004" names the same message, marked by the client as record-only.
+  if (digits.starts_with("-")) digits.erase(0, 1);
   for (unsigned char c : digits)
     if (!std::isdigit(c)) return false;
   if (digits.empty() || digits.size() > 6) return false;
@@ -114,6 +136,13 @@ std::vector<AnsiString> TCompanyData::Phrases(const AnsiString& userId) {
   for (const TDbRow& r : Fixed(4, "SELECT MP003 FROM ADMMP WHERE MP001 = ?1 ORDER BY MP002").Query({userId}).Rows)
     phrases.push_back(r[0].AsText());
   return phrases;
+}
+
+bool TCompanyData::IntegrationSetting(const AnsiString& key, AnsiString& value) {
+  TDbRow row;
+  if (!Fixed(6, "SELECT MA003 FROM KVTINTMA WHERE MA001 = ?1").QueryRow({key}, row)) return false;
+  value = row[0].AsText();
+  return true;
 }
 
 bool TCompanyData::SimpleSql(const AnsiString& text, TDbResult& result) {

@@ -22,6 +22,13 @@ struct TLookupResult {
 
 using TSettingPairs = std::vector<std::pair<AnsiString, AnsiString>>;
 
+// The keys of an automation request: the elements of a one-dimensional array (any
+// bounds), a single value as one key, nothing for Unassigned or Null. An element that
+// is itself an array or an object raises EDatabaseError.
+std::vector<TDbValue> DbKeysOf(const Variant& keys);
+// A row as the client receives it: a zero-based array of its columns.
+Variant VariantOfRow(const TDbRow& row);
+
 class TCompanyData {
 public:
   explicit TCompanyData(TCompanyDatabase& database, const TQueryCatalog& catalog = TQueryCatalog::Company());
@@ -38,8 +45,8 @@ public:
   bool Query(const AnsiString& table, const AnsiString& number, TDbParams keys, TDbRow& row);
   TLookupResult Lookup(const AnsiString& table, const AnsiString& number, TDbParams keys);
 
-  // The template of a message code's kind and number ("E", "000038"; "38" is the same
-  // number); false when the table has none.
+  // The template of a message code's kind and number ("E", "000038"; "38" and the
+  // record-only "-000038" are the same number); false when the table has none.
   bool Message(const AnsiString& kind, const AnsiString& number, AnsiString& text);
   // The company's settings in key order; empty for an unknown company.
   TSettingPairs SysInfo(const AnsiString& companyId);
@@ -47,6 +54,8 @@ public:
   AnsiString Setting(const AnsiString& companyId, const AnsiString& key);
   // The user's common phrases in their order.
   std::vector<AnsiString> Phrases(const AnsiString& userId);
+  // A value of the integration settings (KVTINTMA) by key; false when it is not set.
+  bool IntegrationSetting(const AnsiString& key, AnsiString& value);
   // Runs a text only when it is one of the catalog's simplesql texts; false (and
   // nothing run) for any other text.
   bool SimpleSql(const AnsiString& text, TDbResult& result);

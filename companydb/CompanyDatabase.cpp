@@ -417,6 +417,16 @@ bool HasDrive(const AnsiString& folder) {
   return (folder.size() >= 2 && folder[1] == ':') || folder.starts_with("\\\\");
 }
 
+// A folder StewardS.ini names (defaultFolder when it names none), under the server folder
+// unless it has a drive of its own; with a trailing delimiter.
+AnsiString ServerSubFolder(const char* section, const char* defaultFolder) {
+  const AnsiString server = ServerFolder();
+  AnsiString folder = StewardSValue(server, section, "Folder", defaultFolder);
+  if (folder.empty()) folder = defaultFolder;
+  if (!HasDrive(folder)) folder = server + (folder.front() == '\\' ? folder.substr(1) : folder);
+  return IncludeTrailingPathDelimiter(folder);
+}
+
 }  // namespace
 
 AnsiString TCompanyDatabase::PathOf(const AnsiString& databaseName) {
@@ -428,18 +438,12 @@ AnsiString TCompanyDatabase::PathOf(const AnsiString& databaseName) {
   if (!valid)
     throw EDatabaseError("\"" + databaseName +
                          "\" is not a company database name (letters, digits, \"_\", \"-\" and inner \".\" only)");
-  const AnsiString server = ServerFolder();
-  AnsiString folder = StewardSValue(server, "Company Database", "Folder", "Data");
-  if (folder.empty()) folder = "Data";
-  if (!HasDrive(folder)) folder = server + (folder.front() == '\\' ? folder.substr(1) : folder);
-  return IncludeTrailingPathDelimiter(folder) + databaseName + ".db";
+  return ServerSubFolder("Company Database", "Data") + databaseName + ".db";
 }
 
-AnsiString TCompanyDatabase::ServerFolder() { return ::ServerFolder(); }
+AnsiString TCompanyDatabase::PackageFolder() { return ServerSubFolder("Package", "Package"); }
 
-AnsiString TCompanyDatabase::ServerSetting(const char* section, const char* key, const char* defaultValue) {
-  return StewardSValue(::ServerFolder(), section, key, defaultValue);
-}
+AnsiString TCompanyDatabase::ReportFolder() { return ServerSubFolder("Report", "Report"); }
 
 unsigned TCompanyDatabase::ConfiguredCodePage() {
   const AnsiString value = StewardSValue(ServerFolder(), "CodePage", "DBCodePage", "936");

@@ -9,6 +9,9 @@
 // statements in code are plain ASCII; the schema and catalog files are compiled in as
 // UTF-8); only bound values and results are converted.
 //
+// A TCompanyDatabase and the statements prepared on it belong to one thread at a time;
+// each thread or connection of a server opens its own.
+//
 // Where the file lives: <ServerPath><Folder>\<DatabaseName>.db, with ServerPath the
 // registry value under HKEY_LOCAL_MACHINE\Software\KVT\Steward and Folder the key
 // "Folder" of section [Company Database] in <ServerPath>StewardS.ini ("Data" when
@@ -61,7 +64,7 @@ public:
   // text -> varString, blob -> a varByte array.
   Variant ToVariant() const;
   // Empty and Null -> Null, integral kinds -> integer, Boolean -> 1/0, floating and
-  // currency and date -> real, texts (wide ones in the database code page) -> text, a
+  // currency and date -> real, texts (wide ones in the process code page) -> text, a
   // varByte array -> blob. Other arrays and objects raise EDatabaseError.
   static TDbValue FromVariant(const Variant& v);
 
@@ -185,12 +188,15 @@ public:
   // is empty, too long or holds anything but letters, digits, "_", "-" and inner "."
   // raises EDatabaseError.
   static AnsiString PathOf(const AnsiString& databaseName);
+  // The server's package folder, where the programs' server packages lie: the key
+  // "Folder" of section [Package] in StewardS.ini ("Package" under the server folder when
+  // missing), with a trailing "\\".
+  static AnsiString PackageFolder();
+  // The server's report folder, where the report programs write their files: [Report]
+  // Folder ("Report" under the server folder when missing), with a trailing "\\".
+  static AnsiString ReportFolder();
   // The database code page StewardS.ini names (936 when it names none).
   static unsigned ConfiguredCodePage();
-  // The server folder (registry ServerPath, with a trailing backslash) and a value of its
-  // StewardS.ini, trimmed; raises EDatabaseError when the server folder is not set up.
-  static AnsiString ServerFolder();
-  static AnsiString ServerSetting(const char* section, const char* key, const char* defaultValue);
 
   ~TCompanyDatabase();
   TCompanyDatabase(const TCompanyDatabase&) = delete;

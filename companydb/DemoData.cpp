@@ -251,6 +251,21 @@ TDemoSummary LayOutDemoData(TCompanyDatabase& db, const TDemoOptions& options) {
   const int64_t lines = options.RequisitionLines > 0 ? options.RequisitionLines : DefaultDemoRequisitionLines;
   const TDateTime today = options.Today != 0 ? std::floor(options.Today) : Date();
   TDemoSummary summary;
+  // A large layout stays in memory until it commits instead of spilling pages into the
+  // journal half-way.
+  TDbRow cache;
+  db.QueryRow("PRAGMA cache_size", {}, cache);
+  db.ExecuteScript("PRAGMA cache_size = -262144");
+  struct TRestore {
+    TCompanyDatabase& Db;
+    int64_t Pages;
+    ~TRestore() {
+      try {
+        Db.ExecuteScript("PRAGMA cache_size = " + std::to_string(Pages));
+      } catch (const Exception&) {
+      }
+    }
+  } restore{db, cache.at(0).AsInteger()};
   TDbTransaction transaction(db);
   TDbRow other;
   if (db.QueryRow("SELECT MC001 FROM ADMMC WHERE MC001 <> ?1", {DemoCompanyId}, other))

@@ -7,7 +7,6 @@
 #include "platform/win/Windows.h"
 
 #include <algorithm>
-#include <regex>
 
 THelmData::~THelmData() = default;
 
@@ -129,15 +128,15 @@ private:
   Variant GetCounter(const Variant& name, Variant& value, const Variant& where) const {
     const AnsiString function = UpperCase(Trim(VarToStr(name)));
     if (function != "SIMPLESQL") throw EOleException("The counter function " + function + " is not provided");
-    // [statement, column]: only the settings queries are answered; nothing is executed.
+    // [statement, column]: only the fixed texts are answered; nothing else is run.
     const AnsiString sql = VarToStr(Element(value, 0));
-    const AnsiString column = VarToStr(Element(value, 1));
-    const std::optional<AnsiString> setting = SimpleSqlSetting(sql, column);
-    if (!setting) throw EOleException("SimpleSQL refuses the statement: " + sql);
     const AnsiString database = Trim(VarToStr(Element(where, 1)));
-    const std::optional<AnsiString> found = Data->IntegrationSetting(database, *setting);
-    if (!found) return Variant();
-    return VarArrayOf({VarArrayOf({Variant(*found)})});
+    const std::optional<std::vector<THelmRow>> rows = Data->SimpleSql(database, sql);
+    if (!rows) throw EOleException("SimpleSQL refuses the statement: " + sql);
+    if (rows->empty()) return Variant();
+    std::vector<Variant> answer;
+    for (const THelmRow& row : *rows) answer.push_back(RowVariant(row));
+    return VarArrayOf(answer);
   }
 };
 
@@ -215,129 +214,14 @@ private:
   }
 };
 
-// ---- Answers held in memory ---------------------------------------------------------------
-
-AnsiString MasterKey(const AnsiString& table, const AnsiString& query) {
-  return UpperCase(Trim(table)) + ";" + UpperCase(Trim(query));
-}
-
-class TFixtureData : public THelmData {
-public:
-  explicit TFixtureData(std::shared_ptr<const THelmFixture> fixture) : F(std::move(fixture)) {}
-
-  std::vector<std::pair<AnsiString, AnsiString>> SysInfo(const AnsiString& company) override {
-    const auto it = F->SysInfo.find(UpperCase(company));
-    if (it == F->SysInfo.end()) throw EOleException("Company " + company + " does not exist");
-    return it->second;
-  }
-  std::optional<AnsiString> Message(const AnsiString& kind, const AnsiString& number) override {
-    const auto it = F->Messages.find(UpperCase(kind) + ";" + number);
-    if (it == F->Messages.end()) return std::nullopt;
-    return it->second;
-  }
-  std::optional<THelmRow> Find(const AnsiString& database, const AnsiString& table, const AnsiString& query,
-                               const std::vector<AnsiString>& keys, bool) override {
-    for (const THelmMasterRow& row : Rows(database, table, query))
-      if (std::equal(row.Keys.begin(), row.Keys.end(), keys.begin(), keys.end(),
-                     [](const AnsiString& a, const AnsiString& b) { return SameText(a, b); }))
-        return row.Columns;
-    return std::nullopt;
-  }
-  THelmLookupData Lookup(const AnsiString& database, const AnsiString&, const AnsiString& table,
-                         const AnsiString& query, const std::vector<AnsiString>&) override {
-    THelmLookupData data;
-    for (const THelmMasterRow& row : Rows(database, table, query)) data.Rows.push_back(row.Columns);
-    if (const auto it = F->LookupTitles.find(MasterKey(table, query)); it != F->LookupTitles.end())
-      data.Titles = it->second;
-    return data;
-  }
-  std::optional<AnsiString> IntegrationSetting(const AnsiString& database, const AnsiString& name) override {
-    OpenDatabase(database);
-    const auto it = F->IntegrationSettings.find(name);
-    if (it == F->IntegrationSettings.end()) return std::nullopt;
-    return it->second;
-  }
-  std::vector<AnsiString> Phrases(const AnsiString&, const AnsiString& user) override {
-    const auto it = F->Phrases.find(UpperCase(user));
-    return it == F->Phrases.end() ? std::vector<AnsiString>{} : it->second;
-  }
-  std::optional<AnsiString> FileListEntry(const AnsiString& fileName) override {
-    const auto it = F->FileList.find(LowerCase(fileName));
-    if (it == F->FileList.end()) return std::nullopt;
-    return it->second;
-  }
-
-private:
-  void OpenDatabase(const AnsiString& database) const {
-    if (!SameText(database, F->DatabaseName)) throw EOleException("Database " + database + " is not open");
-  }
-  const std::vector<THelmMasterRow>& Rows(const AnsiString& database, const AnsiString& table,
-                                          const AnsiString& query) const {
-    OpenDatabase(database);
-    const auto it = F->MasterData.find(MasterKey(table, query));
-    if (it == F->MasterData.end()) throw EOleException("No query " + table + " " + query + " is known");
-    return it->second;
-  }
-  std::shared_ptr<const THelmFixture> F;
-};
-
 }  // namespace
 
-std::optional<AnsiString> SimpleSqlSetting(const AnsiString& sql, const AnsiString& column) {
-  // Keywords in any case and any spacing; the setting's name exactly as the client sends it.
-  static const std::regex Settings(
-      R"(^\s*SELECT\s+MA003\s+FROM\s+KVTINTMA\s+WHERE\s+MA001\s*=\s*'(StartupPortal|Portal WS)'\s*$)",
-      std::regex::icase);
-  if (!SameText(Trim(column), "MA003")) return std::nullopt;
-  std::smatch match;
-  const std::string text = sql;
-  if (!std::regex_match(text, match, Settings)) return std::nullopt;
-  // icase also let the name through in another case: the client never sends that.
-  const std::string name = match[1].str();
-  if (name != "StartupPortal" && name != "Portal WS") return std::nullopt;
-  return AnsiString(name);
-}
-
-std::shared_ptr<THelmData> FixtureHelmData(std::shared_ptr<const THelmFixture> fixture) {
-  return std::make_shared<TFixtureData>(std::move(fixture));
-}
-
-THelmFixture DefaultHelmFixture() {
-  THelmFixture f;
-  f.UserId = "KVADMIN";
-  f.CompanyId = "KVT01";
-  f.DatabaseName = "KVTDB01";
-  f.SysInfo["KVT01"] = {
-      {"Sys001", "1"},        {"Sys002", "/"},        {"KVT002", "凯维特示范公司"},
-      {"SYS007", "大类"},      {"SYS008", "中类"},      {"SYS009", "小类"},
-      {"SYS010", "品牌"},      {"SYS011", "202401"},   {"SYS026", "1"},
-      {"SYS181", "Y"},
-  };
-  f.Messages = {
-      {"E;000001", "%s 不存在!"},
-      {"E;000005", "日期格式错误!"},
-      {"E;000006", "无法连接应用服务器!"},
-      {"E;000013", "工作请求失败: %s"},
-      {"E;000030", "无法读取系统条件!"},
-      {"E;000036", "窗体与程序代号不符!"},
-      {"E;000037", "必要条件未输入!"},
-      {"E;000038", "主程序传入的参数不足!"},
-      {"I;000004", "工作已放入队列, 请求编号: %s"},
-      {"I;000008", "请重新输入"},
-      {"W;000004", "%s 不存在, 是否继续?"},
-      {"W;000014", "方案中的栏位与本程序不符!"},
-      {"E;100013", "调拨日期不能早于关账年月!"},
-  };
-  // Program master: name, kind, system, owner, record runs, server package, web report,
-  // English name.
-  f.MasterData["ADMMB;01"] = {
-      {{"TAVO61"}, {"调拨建议表", "R", "TAV", "KVT", "Y", "TAVO61S", "Y", "Transfer Suggestion Report"}},
-  };
-  f.LookupTitles["ADMMB;01"] = {"程序名称", "类别", "系统", "所有者", "记录", "服务端", "网页", "英文名称"};
-  f.IntegrationSettings = {{"StartupPortal", "N"}, {"Portal WS", ""}};
-  f.Phrases["KVADMIN"] = {"月底盘点前调拨", "紧急补货"};
-  f.FileList["tavo61s.dll"] = "<Modify>20240506103015</Modify><Path>\\\\KVTSERVER\\Package\\TAVO61S.DLL</Path>";
-  return f;
+std::optional<AnsiString> PackageFileListEntry(const AnsiString& folder, const AnsiString& fileName) {
+  if (fileName.empty() || fileName.find_first_of("\\/:") != AnsiString::npos) return std::nullopt;
+  const AnsiString path = IncludeTrailingPathDelimiter(folder) + fileName;
+  TDateTime modified = 0;
+  if (!FileExists(path) || !FileAge(path, modified)) return std::nullopt;
+  return "<Modify>" + FormatDateTime("yyyymmddhhnnss", modified) + "</Modify><Path>" + path + "</Path>";
 }
 
 // ---- The manager ------------------------------------------------------------------------

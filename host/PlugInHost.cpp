@@ -1,5 +1,7 @@
 #include "host/PlugInHost.h"
 
+#include "host/HelmCompanyData.h"
+
 #include "platform/rtl/SysUtils.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/UIDriver.h"
@@ -81,15 +83,13 @@ int RunPlugIn(const THostRunOptions& options, std::ostream& out) {
 }
 
 int RunPlugIn(const THostRunOptions& options, std::shared_ptr<TSessionJournal> journal) {
-  const THelmFixture defaults = DefaultHelmFixture();
-  std::shared_ptr<THelmData> data = options.Data ? options.Data : FixtureHelmData(std::make_shared<THelmFixture>(defaults));
-  RegisterHelmManager(options.Identity, data, journal);
+  const AnsiString user = options.UserId.empty() ? AnsiString(DefaultUserId) : options.UserId;
+  const AnsiString company = options.CompanyId.empty() ? AnsiString(DefaultCompanyId) : options.CompanyId;
+  const AnsiString database = options.DatabaseName.empty() ? AnsiString(DefaultDatabaseName) : options.DatabaseName;
+  RegisterHelmManager(options.Identity, options.Data ? options.Data : CompanyHelmData(database), journal);
   struct TUnregister {
     ~TUnregister() { UnregisterComFactory("HelmWorkCenter.Manager"); }
   } unregister;
-  const AnsiString user = options.UserId.empty() ? defaults.UserId : options.UserId;
-  const AnsiString company = options.CompanyId.empty() ? defaults.CompanyId : options.CompanyId;
-  const AnsiString database = options.DatabaseName.empty() ? defaults.DatabaseName : options.DatabaseName;
   TSessionDriver driver(options.Script, journal);
   TUIDriverScope driverScope(&driver);
   TSessionJournal& j = *journal;

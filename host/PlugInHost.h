@@ -12,6 +12,9 @@
 
 inline constexpr const char* DefaultPlugIn = "C:\\KVT\\Client\\Tavo61C.dll";
 inline constexpr const char* LegacyPlugIn = "C:\\KVT\\Client\\Legacy\\Tavo61C.dll";
+inline constexpr const char* DefaultUserId = "KVADMIN";
+inline constexpr const char* DefaultCompanyId = "KVT01";
+inline constexpr const char* DefaultDatabaseName = "KVTDB01";
 
 // A loaded plug-in library; unloaded when the object goes, so every controller must be
 // freed before.
@@ -34,13 +37,13 @@ private:
 
 struct THostRunOptions {
   AnsiString Library = DefaultPlugIn;
-  // Who signs in where; empty fields take the host's defaults.
+  // Who signs in where; empty fields take the host's defaults (the demo company).
   AnsiString UserId;
   AnsiString CompanyId;
   AnsiString DatabaseName;
   // What the person does while the form is up; none: the form is closed at once.
   std::vector<TScriptStep> Script;
-  // Where the host's services answer from; none: the host's built-in company.
+  // Where the host's services answer from; none: the company databases of the prefix.
   std::shared_ptr<THelmData> Data;
   THelmIdentity Identity;
 };

@@ -174,9 +174,25 @@ std::string FormTitle(const TCustomForm* form) {
   return JournalText(form->GetName().empty() ? AnsiString(form->ClassName()) : form->GetName());
 }
 
-TComponent* FindNamed(TComponent* in, const AnsiString& name) {
-  if (TComponent* owned = in->FindComponent(name)) return owned;
-  if (auto* parent = dynamic_cast<TWinControl*>(in)) return parent->FindChildControl(name);
+// A part of a control's path: a component name, or -- for the parts a control makes for
+// itself without names -- a class name with an optional ":n" (the nth of that class
+// among what it owns, from 1).
+TComponent* FindNamed(TComponent* in, const AnsiString& part) {
+  if (TComponent* owned = in->FindComponent(part)) return owned;
+  if (auto* parent = dynamic_cast<TWinControl*>(in))
+    if (TControl* child = parent->FindChildControl(part)) return child;
+  AnsiString className = part;
+  int nth = 1;
+  if (const size_t colon = part.find(':'); colon != AnsiString::npos) {
+    className = part.substr(0, colon);
+    const AnsiString number = part.substr(colon + 1);
+    if (number.empty() || !std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; }) ||
+        number.size() > 4)
+      return nullptr;
+    nth = std::stoi(number);
+  }
+  for (TComponent* owned : in->Components())
+    if (owned->GetName().empty() && SameText(owned->ClassName(), className) && --nth == 0) return owned;
   return nullptr;
 }
 

@@ -20,8 +20,9 @@
 //                                                           (default: its default button)
 //   {"step": "wait"}                                         delivers the queued messages
 //
-// Controls are named by their component names on the form in front; "sp01.edBegin" names
-// a component owned by (or a child control of) another.
+// Controls are named by their component names on the form in front; "pnl01.edCode" names
+// a component owned by (or a child control of) another. Parts a control makes for itself
+// without a name go by their class, with ":n" for the nth of it: "sp01.TOrlMaskEdit:2".
 #pragma once
 
 #include "host/SessionJournal.h"

@@ -24,8 +24,15 @@ fi
 
 export TAVO_PREFIX="$PWD/$prefix"
 build/bin/TavoHost env
+# The company database KVTDB01 with the demo company KVT01, under C:\KVT\Server\Data.
+echo
+build/bin/TavoHost db init --demo
 # The host opens the report program's form in each edition and closes it again.
 echo
 build/bin/TavoHost run
 echo
 build/bin/TavoHost run --legacy
+# The same session as a journal: one JSON object a line.
+echo
+build/bin/TavoHost run --journal build/demo-journal.jsonl
+echo "Journal of the session: build/demo-journal.jsonl ($(wc -l < build/demo-journal.jsonl) entries)"

@@ -36,13 +36,6 @@ AnsiString ReportMainTable(const AnsiString& programId, const AnsiString& reques
   return programId + requestNo + subNo + extName;
 }
 
-AnsiString ReportFolder() {
-  AnsiString folder = TCompanyDatabase::ServerSetting("Report", "Folder", "Report");
-  if (folder.empty()) folder = "Report";
-  const bool absolute = (folder.size() >= 2 && folder[1] == ':') || folder.starts_with("\\\\");
-  if (!absolute) folder = TCompanyDatabase::ServerFolder() + (folder.front() == '\\' ? folder.substr(1) : folder);
-  return IncludeTrailingPathDelimiter(folder);
-}
 
 WideString TTavo61SvrController::GetVersion() { return u"1.0.0"; }
 WideString TTavo61SvrController::GetProgramId() { return u"TAVO61"; }
@@ -124,7 +117,7 @@ void TTavo61SvrController::Execute(const Variant& params) {
     }
   }
 
-  const AnsiString folder = ReportFolder();
+  const AnsiString folder = TCompanyDatabase::ReportFolder();
   if (!DirectoryExists(folder) && !ForceDirectories(folder))
     throw Exception("Cannot create the report folder " + folder);
   TStoredReport stored;

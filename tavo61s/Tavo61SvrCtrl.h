@@ -27,6 +27,3 @@ private:
 // The report's name: program, request number, sub-number and extension joined.
 AnsiString ReportMainTable(const AnsiString& programId, const AnsiString& requestNo, const AnsiString& subNo,
                            const AnsiString& extName);
-// The server's report folder (Windows path with a trailing backslash): StewardS.ini
-// [Report] Folder, "Report" under the server folder by default.
-AnsiString ReportFolder();

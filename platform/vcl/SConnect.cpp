@@ -420,9 +420,6 @@ TAVO_PUBLISHED(TServerItem, TPersistent) {
 
 TAVO_CLASS_IMPL(TServerCollection, TPersistent)
 
-TServerCollection::TServerCollection() = default;
-TServerCollection::~TServerCollection() = default;
-
 void TServerCollection::Assign(const TPersistent* source) {
   const auto* other = dynamic_cast<const TServerCollection*>(source);
   if (!other) return inherited::Assign(source);
@@ -434,13 +431,6 @@ void TServerCollection::Assign(const TPersistent* source) {
     copy->Port = item->Port;
     copy->Enabled = item->Enabled;
   }
-}
-
-TServerItem* TServerCollection::Add() { return FItems.emplace_back(std::make_unique<TServerItem>()).get(); }
-
-TServerItem* TServerCollection::GetItem(int index) const {
-  if (index < 0 || index >= GetCount()) throw EListError("List index out of bounds (" + IntToStr(index) + ")");
-  return FItems[size_t(index)].get();
 }
 
 TAVO_PUBLISHED(TSimpleObjectBroker, TComponent) {

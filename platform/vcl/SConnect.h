@@ -5,7 +5,7 @@
 #include "platform/ole/ComObj.h"
 #include "platform/ole/VarStream.h"
 #include "platform/vcl/Components.h"
-#include "platform/vcl/FormResource.h"
+#include "platform/vcl/StreamableItems.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -149,22 +149,10 @@ public:
   bool HasFailed = false;
 };
 
-class TServerCollection : public TPersistent, public IStreamableCollection {
+class TServerCollection : public TPersistent, public TStreamableItems<TServerItem> {
   TAVO_CLASS(TServerCollection, TPersistent)
 public:
-  TServerCollection();
-  ~TServerCollection() override;
   void Assign(const TPersistent* source) override;
-  TServerItem* Add();
-  void Clear() { FItems.clear(); }
-  int GetCount() const { return static_cast<int>(FItems.size()); }
-  TServerItem* GetItem(int index) const;  // EListError outside the list
-
-  void ClearItems() override { Clear(); }
-  TPersistent* AddItem() override { return Add(); }
-
-private:
-  std::vector<std::unique_ptr<TServerItem>> FItems;
 };
 
 // A list of servers for a connection that has no address of its own: the first enabled

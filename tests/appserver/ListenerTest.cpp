@@ -2,6 +2,7 @@
 // free port in this process, a small server object per connection, real clients.
 #include "appserver/Listener.h"
 
+#include "platform/vcl/DBClient.h"
 #include "platform/vcl/SConnect.h"
 
 #include <gtest/gtest.h>
@@ -49,6 +50,11 @@ public:
     RegisterMethod("Sleep", [](std::span<Variant> args) {
       std::this_thread::sleep_for(std::chrono::milliseconds(args[0].AsInteger()));
       return Variant();
+    }, 1);
+    RegisterMethod("AS_GetRecords", [](std::span<Variant> args) {
+      if (VarToStr(args[0]) != "pvdConSave") throw Exception("Provider not found: " + VarToStr(args[0]));
+      return VarArrayOf({VarArrayOf({"NCONDITION", "CREATE_DATE"}),
+                         VarArrayOf({VarArrayOf({"b", "20240102"}), VarArrayOf({"a", "20240101"})})});
     }, 1);
     RegisterProperty(
         "Value", [this](std::span<Variant>) { return Value; },
@@ -182,6 +188,21 @@ TEST_F(ListenerTest, AnArgumentThatCannotTravelIsRefusedBeforeSending) {
                 .find("automation object"),
             std::string::npos);
   EXPECT_EQ(VarToLiteral(Call(server, "Echo", {1})), "1");
+}
+
+TEST_F(ListenerTest, AClientDataSetFetchesItsProviderOverTheConnection) {
+  auto conn = Connect();
+  TClientDataSet data(nullptr);
+  data.SetRemoteServer(conn.get());
+  data.SetProviderName("pvdConSave");
+  data.SetIndexFieldNames("NCONDITION");
+  data.Open();
+  ASSERT_EQ(data.RecordCount(), 2);
+  EXPECT_EQ(data.FieldByName("CREATE_DATE")->GetAsString(), "20240101");
+  data.Close();
+  data.SetProviderName("pvdNone");
+  EXPECT_EQ(OleMessage([&] { data.Open(); }), "Provider not found: pvdNone");
+  EXPECT_TRUE(conn->GetConnected());
 }
 
 // ---- Connecting -----------------------------------------------------------------------

@@ -249,7 +249,9 @@ TEST_F(CompanyDataTest, MessagesOfEveryCodeTheClientUses) {
   ASSERT_TRUE(Data->Message("E", "100051", text));
   EXPECT_EQ(Format(text, {"转出库"}), "转出库不存在或不属于此工厂，请重新输入！");
   EXPECT_FALSE(Data->Message("E", "999999", text));
-  EXPECT_FALSE(Data->Message("E", "-000038", text));
+  EXPECT_TRUE(Data->Message("E", "-000038", text));
+  EXPECT_FALSE(Data->Message("E", "--000038", text));
+  EXPECT_FALSE(Data->Message("E", "", text));
   EXPECT_FALSE(Data->Message("E", "1234567", text));
 }
 
@@ -286,6 +288,10 @@ TEST_F(CompanyDataTest, SimpleSqlRunsOnlyTheFixedSettingQueries) {
     EXPECT_TRUE(result.Rows.empty());
   }
   EXPECT_EQ(Data->Lookup("KVTMA", "04", {}).Rows.size(), 7u);
+  AnsiString value;
+  ASSERT_TRUE(Data->IntegrationSetting("StartupPortal", value));
+  EXPECT_EQ(value, "N");
+  EXPECT_FALSE(Data->IntegrationSetting("' OR ''='", value));
 }
 
 TEST_F(CompanyDataTest, TransferNumbersRunPerTypeAndDate) {
@@ -298,6 +304,23 @@ TEST_F(CompanyDataTest, TransferNumbersRunPerTypeAndDate) {
   EXPECT_EQ(Data->NextTransferNumber("1201", "20261212"), "20261212001");
   EXPECT_THROW(Data->NextTransferNumber("1201", "2026-12-11"), EDatabaseError);
   // Rolled back: the suite's other cases see the demo data as laid out.
+}
+
+TEST(CompanyDataVariants, KeysAndRowsCrossAsTheClientSendsThem) {
+  EXPECT_TRUE(DbKeysOf(Unassigned()).empty());
+  EXPECT_TRUE(DbKeysOf(Null()).empty());
+  EXPECT_EQ(DbKeysOf(Variant("F01")), Keys({"F01"}));
+  Variant keys = VarArrayCreate({1, 3}, varVariant);
+  keys.PutElement({1}, "W205");
+  keys.PutElement({2}, WideString(u"F02"));
+  keys.PutElement({3}, 12);
+  const std::vector<TDbValue> values = DbKeysOf(keys);
+  ASSERT_EQ(values.size(), 3u);
+  EXPECT_EQ(values[1].AsText(), "F02");
+  EXPECT_EQ(values[2].AsText(), "12");
+  EXPECT_THROW(DbKeysOf(VarArrayOf({VarArrayOf({1})})), EDatabaseError);
+  EXPECT_THROW(DbKeysOf(VarArrayCreate({0, 1, 0, 1}, varVariant)), EDatabaseError);
+  EXPECT_EQ(VarToLiteral(VariantOfRow({TDbValue("W101"), TDbValue(2.5), TDbValue()})), "[0..2: 'W101', 2.5, Null]");
 }
 
 TEST(CompanyDataClosed, AClosedDatabaseRaisesInsteadOfAnswering) {

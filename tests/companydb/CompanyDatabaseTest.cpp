@@ -1,11 +1,14 @@
 #include "companydb/CompanyDatabase.h"
 
-#include "platform/win/TestPrefix.h"
+#include "tests/support/TestPrefix.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -69,6 +72,7 @@ TEST(CompanyDatabase, ValueKindsRoundTrip) {
   EXPECT_EQ(r[4].Bytes(), std::string("\0\1\2", 3));
   EXPECT_EQ(VarToLiteral(r[1].ToVariant()), "1099511627776");
   EXPECT_EQ(TDbValue::FromVariant(r[4].ToVariant()), r[4]);
+  EXPECT_EQ(TDbValue::FromVariant(TDbValue::Blob("").ToVariant()), TDbValue::Blob(""));
   EXPECT_EQ(TDbValue::FromVariant(Variant(true)).AsInteger(), 1);
   EXPECT_TRUE(TDbValue::FromVariant(Unassigned()).IsNull());
   EXPECT_THROW(TDbValue::FromVariant(VarArrayOf({1, 2})), EDatabaseError);
@@ -115,6 +119,32 @@ TEST(CompanyDatabase, TwoConnectionsShareTheFile) {
   EXPECT_TRUE(reader->QueryRow("SELECT MA003 FROM KVTINTMA", {}, row));
 }
 
+// The host and the server daemon may both be the first to open a new company database.
+TEST(CompanyDatabase, ConnectionsOpeningANewFileAtOnceAgreeOnItsSchema) {
+  TScratch scratch;
+  const std::string file = scratch.File("a.db");
+  std::atomic<int> opened{0};
+  std::vector<std::string> errors(4);
+  std::vector<std::thread> threads;
+  for (size_t t = 0; t < errors.size(); ++t)
+    threads.emplace_back([&, t] {
+      try {
+        auto db = TCompanyDatabase::OpenFile(file);
+        if (db->SchemaVersion() == TDbSchema::Company().Latest()) ++opened;
+        db->Execute("INSERT INTO KVTINTMA (MA001) VALUES (?1)", {static_cast<int>(t)});
+      } catch (const Exception& e) {
+        errors[t] = e.Message;
+      }
+    });
+  for (std::thread& t : threads) t.join();
+  for (const std::string& e : errors) EXPECT_EQ(e, "");
+  EXPECT_EQ(opened, 4);
+  auto db = TCompanyDatabase::OpenFile(file);
+  TDbRow row;
+  db->QueryRow("SELECT count(*) FROM KVTINTMA", {}, row);
+  EXPECT_EQ(row[0].AsInteger(), 4);
+}
+
 TEST(CompanyDatabase, MigratesAnOlderDatabaseKeepingItsRows) {
   TScratch scratch;
   const TDbSchema schema = TDbSchema::Parse(TwoVersions);
@@ -133,6 +163,24 @@ TEST(CompanyDatabase, MigratesAnOlderDatabaseKeepingItsRows) {
   ASSERT_TRUE(db->QueryRow("SELECT Code, Name, Unit FROM Item", {}, row));
   EXPECT_EQ(row[0].AsText(), "A1");
   EXPECT_EQ(row[2].AsText(), "PCS");
+}
+
+TEST(CompanyDatabase, TheCompanySchemaBringsAFirstVersionDatabaseUpToDate) {
+  TScratch scratch;
+  TDbOpenOptions options;
+  options.SchemaVersion = 1;
+  {
+    auto old = TCompanyDatabase::OpenFile(scratch.File("a.db"), options);
+    ASSERT_EQ(old->SchemaVersion(), 1);
+    old->Execute("INSERT INTO CMSMB (MB001, MB002) VALUES ('F01', ?1)", {"苏州一厂"});
+  }
+  auto db = TCompanyDatabase::OpenFile(scratch.File("a.db"));
+  EXPECT_EQ(db->SchemaVersion(), TDbSchema::Company().Latest());
+  TDbRow row;
+  ASSERT_TRUE(db->QueryRow("SELECT MB002 FROM CMSMB WHERE MB001 = 'F01'", {}, row));
+  EXPECT_EQ(row[0].AsText(), "苏州一厂");
+  ASSERT_TRUE(db->QueryRow("SELECT count(*) FROM ADMMG", {}, row));
+  EXPECT_GT(row[0].AsInteger(), 30);
 }
 
 TEST(CompanyDatabase, AFailingVersionLeavesTheDatabaseAtTheLastGoodOne) {

@@ -7,7 +7,7 @@
 #include "module/entry/SvrController.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/win/Prefix.h"
-#include "platform/win/TestPrefix.h"
+#include "tests/support/TestPrefix.h"
 #include "platform/win/Windows.h"
 
 #include <gtest/gtest.h>

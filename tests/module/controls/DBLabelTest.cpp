@@ -1,4 +1,5 @@
 #include "module/controls/DBLabel.h"
+#include "tests/support/CaseName.h"
 
 #include "LookupFixture.h"
 #include "platform/vcl/TypInfo.h"
@@ -111,7 +112,7 @@ TEST_P(PlacementTest, PlacesItselfBesideTheControl) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Pos, PlacementTest, testing::ValuesIn(Placements),
-                         [](const auto& info) { return std::string(info.param.Name); });
+                         CaseName);
 
 TEST_F(DBLabelTest, ChangingPosOrGapPlacesItAgain) {
   auto* edit = AddEdit("ed01", 100, 40, 80, 21);

@@ -1,4 +1,5 @@
 #include "module/controls/GSpdBtn.h"
+#include "tests/support/CaseName.h"
 
 #include "LookupFixture.h"
 #include "platform/vcl/TypInfo.h"
@@ -47,7 +48,7 @@ TEST_P(LibraryGlyphTest, LoadsAPictureOfSquareFramesAndClearsTheCaption) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Glyphbank, LibraryGlyphTest, testing::ValuesIn(LibraryGlyphs),
-                         [](const auto& info) { return std::string(info.param.Name); });
+                         CaseName);
 
 class GSpeedButtonTest : public LookupTest {};
 
@@ -115,7 +116,7 @@ TEST_P(GlyphFramesTest, FrameCountIsWidthOverHeight) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, GlyphFramesTest, testing::ValuesIn(FrameCases),
-                         [](const auto& info) { return std::string(info.param.Name); });
+                         CaseName);
 
 TEST_F(GlyphSourceTest, AMissingPictureKeepsThePreviousOneAndShowsTheNumber) {
   Glyphs.Sizes[5] = {16, 16};

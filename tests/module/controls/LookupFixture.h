@@ -7,7 +7,7 @@
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/StdCtrls.h"
 #include "platform/vcl/UIDriver.h"
-#include "tests/platform/vcl/ShownFormFixture.h"
+#include "tests/support/ShownFormFixture.h"
 
 #include <gtest/gtest.h>
 

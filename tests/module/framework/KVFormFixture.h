@@ -6,7 +6,7 @@
 #include "module/framework/KVForm.h"
 #include "platform/vcl/UIDriver.h"
 #include "platform/win/Prefix.h"
-#include "platform/win/TestPrefix.h"
+#include "tests/support/TestPrefix.h"
 
 #include <gtest/gtest.h>
 
@@ -19,13 +19,6 @@
 
 namespace kvform {
 
-// The built libraries (the language library among them): where the test runner says,
-// else beside the test programs' folder.
-inline std::string BinDir() {
-  if (const char* env = std::getenv("TAVO_BIN_DIR"); env && *env) return env;
-  return (std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "bin").string();
-}
-
 struct TSetup {
   UINT ACP = 936;
   const char* UICodePage = "936";
@@ -37,7 +30,7 @@ class TInstallation {
 public:
   explicit TInstallation(const TSetup& setup) : Prefix(Files(setup)) {
     Prefix.WriteFile("platform.ini", "[Platform]\r\nACP=" + std::to_string(setup.ACP) +
-                                         "\r\nUserName=wang\r\nLibraryPath=" + UnixPathToWin(BinDir()) + "\r\n");
+                                         "\r\nUserName=wang\r\nLibraryPath=" + UnixPathToWin(TestBinDir()) + "\r\n");
     ReloadPrefix();
   }
   TTempPrefix Prefix;

@@ -1,11 +1,13 @@
-#include "module/framework/KVForm.h"
-
 #include "KVFormFixture.h"
 #include "module/controls/F2Button.h"
 #include "module/controls/GSpdBtn.h"
+#include "module/controls/KvEdit.h"
+#include "module/controls/SelectPnl.h"
+#include "module/framework/KVForm.h"
 #include "platform/vcl/Buttons.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/StdCtrls.h"
+#include "tests/support/CaseName.h"
 
 #include <filesystem>
 #include <ostream>
@@ -166,7 +168,7 @@ TEST_P(FontTest, EnglishInterfaceGetsTahomaAndInputMethodNamesGo) {
 }
 
 INSTANTIATE_TEST_SUITE_P(CodePages, FontTest, testing::ValuesIn(FontCases),
-                         [](const auto& info) { return std::string(info.param.Name); });
+                         CaseName);
 
 // ---- Disabled images of the form's buttons -------------------------------------------------
 
@@ -291,7 +293,7 @@ TEST_P(EtchTest, TheDisabledImageEtchesTheMaskInHighlightAndShadow) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Pictures, EtchTest, testing::ValuesIn(EtchCases),
-                         [](const auto& info) { return std::string(info.param.Name); });
+                         CaseName);
 
 #endif
 
@@ -379,7 +381,7 @@ TEST_P(PackageTest, AppliesThePackagesOfTheClassChainThatExist) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Chains, PackageTest, testing::ValuesIn(PackageCases),
-                         [](const auto& info) { return std::string(info.param.Name); });
+                         CaseName);
 
 TEST_F(KVFormTest, ShowingAppliesThePackagesEveryTime) {
   Install({.ChsFiles = {{"TKVForm", PackageXml("TKVForm")}, {"TfrmLangChild", PackageXml("TfrmLangChild")}}});
@@ -434,7 +436,7 @@ TEST_P(LangTextTest, LooksTheKeyUpWithTheDefaultStandingIn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, LangTextTest, testing::ValuesIn(LangTextCases),
-                         [](const auto& info) { return std::string(info.param.Name); });
+                         CaseName);
 
 TEST_F(KVFormTest, MessageBoxIsTheConvertersCaptionedLikeTheForm) {
   Install({});
@@ -481,6 +483,57 @@ TEST_P(CodePageTest, AnswersTheConvertersCodePages) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Installations, CodePageTest, testing::ValuesIn(CodePageCases),
-                         [](const auto& info) { return std::string(info.param.Name); });
+                         CaseName);
+
+}  // namespace
+
+// The base form gives the lookup buttons that controls carry inside them a disabled
+// image, as it does for its own buttons.
+using namespace kvform;
+
+class TfrmEmbedded : public TKVForm {
+  TAVO_CLASS(TfrmEmbedded, TKVForm)
+public:
+  explicit TfrmEmbedded(TComponent* AOwner) : TKVForm(AOwner) {
+    sp01 = new TSelectPanel(this);
+    sp01->SetName("sp01");
+    sp01->SetParent(this);
+#ifndef TAVO_LEGACY
+    ed02 = new TKvBtnDBEdit(this);
+    ed02->SetName("ed02");
+    ed02->SetParent(this);
+#endif
+  }
+  TSelectPanel* sp01;
+#ifndef TAVO_LEGACY
+  TKvBtnDBEdit* ed02;
+#endif
+};
+
+TAVO_CLASS_IMPL(TfrmEmbedded, TKVForm)
+
+namespace {
+
+TEST_F(KVFormTest, ButtonsInsideControlsGetADisabledImage) {
+  Install({});
+  auto* form = Create<TfrmEmbedded>();
+#ifndef TAVO_LEGACY
+  const int frames = 2;
+#else
+  const int frames = 1;
+#endif
+  std::vector<std::pair<const char*, TSpeedButton*>> buttons = {
+      {"btnBegin", form->sp01->btnBegin}, {"btnFinal", form->sp01->btnFinal}, {"btnList", form->sp01->btnList}};
+#ifndef TAVO_LEGACY
+  buttons.emplace_back("ed02 button", form->ed02->GetF2Button());
+#endif
+  for (const auto& [name, button] : buttons) {
+    SCOPED_TRACE(name);
+    ASSERT_NE(button, nullptr);
+    ASSERT_FALSE(button->GetGlyph()->GetEmpty());
+    EXPECT_EQ(button->GetNumGlyphs(), frames);
+    EXPECT_EQ(button->GetGlyph()->GetWidth(), button->GetGlyph()->GetHeight() * frames);
+  }
+}
 
 }  // namespace

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/rtl/SysUtils.h"
-#include "platform/win/TestPrefix.h"
+#include "tests/support/TestPrefix.h"
 
 #include <map>
 #include <string>

@@ -1,4 +1,5 @@
 #include "outside/glyphbank/Glyphbank.h"
+#include "tests/support/CaseName.h"
 
 #include "platform/vcl/Graphics.h"
 
@@ -116,6 +117,6 @@ TEST_P(GlyphbankErrors, AnswerAnErrorAndLeaveTheBufferAlone) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Calls, GlyphbankErrors, testing::ValuesIn(BadCalls),
-                         [](const auto& info) { return std::string(info.param.Name); });
+                         CaseName);
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "platform/ole/ComObj.h"
 #include "platform/win/Prefix.h"
-#include "platform/win/TestPrefix.h"
+#include "tests/support/CaseName.h"
+#include "tests/support/TestPrefix.h"
 
 #include <gtest/gtest.h>
 
@@ -124,7 +125,7 @@ TEST_P(AutomationFailureTest, RaisesOleException) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Members, AutomationFailureTest, testing::ValuesIn(FailureCases),
-                         [](const auto& info) { return std::string(info.param.Name); });
+                         CaseName);
 
 TEST(Automation, CallOnSomethingElseThanAnObject) {
   for (const Variant& target : {Variant(5), Unassigned(), Null(), Variant("HelmWorkCenter.Manager"),

@@ -1,7 +1,7 @@
 #include "platform/ole/VarStream.h"
 
 #include "platform/ole/ComObj.h"
-#include "tests/platform/robustness/Mutator.h"
+#include "tests/support/Mutator.h"
 
 #include <gtest/gtest.h>
 

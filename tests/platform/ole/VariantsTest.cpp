@@ -1,6 +1,7 @@
 #include "platform/ole/ComObj.h"
 #include "platform/ole/Variants.h"
 #include "platform/rtl/SysUtils.h"
+#include "tests/support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -67,7 +68,7 @@ TEST_P(VariantKindTest, ConstructorGivesKind) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, VariantKindTest, testing::ValuesIn(KindCases),
-                         [](const auto& info) { return std::string(info.param.Name); });
+                         CaseName);
 
 TEST(VariantKind, Predicates) {
   EXPECT_TRUE(VarIsEmpty(Unassigned()));
@@ -162,7 +163,7 @@ class VarToLiteralTest : public testing::TestWithParam<TLiteralCase> {};
 TEST_P(VarToLiteralTest, Writes) { EXPECT_EQ(VarToLiteral(GetParam().Value), GetParam().Expected); }
 
 INSTANTIATE_TEST_SUITE_P(Forms, VarToLiteralTest, testing::ValuesIn(LiteralCases),
-                         [](const auto& info) { return std::string(info.param.Name); });
+                         CaseName);
 
 // ---- Conversions --------------------------------------------------------------------
 
@@ -225,7 +226,7 @@ TEST_P(VarAsTypeTest, Converts) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Delphi, VarAsTypeTest, testing::ValuesIn(CastCases),
-                         [](const auto& info) { return std::string(info.param.Name); });
+                         CaseName);
 
 enum class TFailure { TypeCast, Overflow, BadVarType };
 
@@ -293,7 +294,7 @@ TEST_P(VarAsTypeFailureTest, Raises) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Delphi, VarAsTypeFailureTest, testing::ValuesIn(BadCastCases),
-                         [](const auto& info) { return std::string(info.param.Name); });
+                         CaseName);
 
 TEST(VariantConversion, AccessorsFollowTheSameRules) {
   EXPECT_EQ(Variant("12").AsInteger(), 12);
@@ -502,7 +503,7 @@ TEST_P(VariantIndexTest, Raises) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Bounds, VariantIndexTest, testing::ValuesIn(IndexCases),
-                         [](const auto& info) { return std::string(info.param.Name); });
+                         CaseName);
 
 TEST(VariantArray, CreationRejectsBadShapes) {
   EXPECT_THROW(VarArrayCreate({0}, varVariant), EVariantArrayCreateError);
@@ -580,7 +581,7 @@ TEST_P(VariantCompareTest, Compares) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Delphi, VariantCompareTest, testing::ValuesIn(CompareCases),
-                         [](const auto& info) { return std::string(info.param.Name); });
+                         CaseName);
 
 TEST(VariantCompare, IncomparableKindsRaise) {
   EXPECT_THROW((void)(Variant("abc") == Variant(1)), EVariantTypeCastError);

@@ -1,4 +1,5 @@
 #include "platform/vcl/Components.h"
+#include "tests/support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -94,7 +95,7 @@ TEST_P(TNameTest, RenameIsValidatedAgainstTheOwner) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, TNameTest, testing::ValuesIn(NameCases),
-                         [](const auto& info) { return std::string(info.param.Name); });
+                         CaseName);
 
 TEST(ComponentTest, DestroyingTheOwnerFreesOwnedComponentsLastFirst) {
   std::vector<std::string> log;

@@ -1,4 +1,5 @@
 #include "tests/platform/vcl/TestForms.h"
+#include "tests/support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -57,7 +58,7 @@ TEST_P(DefaultAnswerTest, TheHeadlessAnswerIsTheCancelButton) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Dialogs, DefaultAnswerTest, testing::ValuesIn(DefaultAnswerCases),
-                         [](const auto& info) { return std::string(info.param.Name); });
+                         CaseName);
 
 TEST_F(DialogsTest, ButtonCaptionsChangedBeforeShowingReachTheDriver) {
   TForm* dialog = CreateMessageDialog("删除方案?", mtWarning, TMsgDlgButtons{mbYes, mbNo});

@@ -1,4 +1,5 @@
 #include "tests/platform/vcl/TestForms.h"
+#include "tests/support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -91,7 +92,7 @@ TEST_P(CheckBoxTest, ClicksAndSpaceToggleThroughTheStates) {
 }
 
 INSTANTIATE_TEST_SUITE_P(States, CheckBoxTest, testing::ValuesIn(CheckCases),
-                         [](const auto& info) { return std::string(info.param.Name); });
+                         CaseName);
 
 TEST_F(StdCtrlsTest, CheckingInCodeRunsOnClickAsInTheVcl) {
   auto* box = Add<TCheckBox>("chk");
@@ -149,7 +150,7 @@ TEST_P(ComboTest, TextAndItemIndexFollowEachOther) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Styles, ComboTest, testing::ValuesIn(ComboCases),
-                         [](const auto& info) { return std::string(info.param.Name); });
+                         CaseName);
 
 struct TComboListener : TObject {
   TLog Log;
@@ -256,7 +257,7 @@ TEST_P(MemoTest, LinesAreAViewOfTheText) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, MemoTest, testing::ValuesIn(MemoCases),
-                         [](const auto& info) { return std::string(info.param.Name); });
+                         CaseName);
 
 TEST_F(StdCtrlsTest, EnterInAMemoStartsANewLineAndTheCaretFollows) {
   auto* memo = Add<TMemo>("mem");
@@ -351,6 +352,6 @@ TEST_P(PublishedTest, StandardClassesAreRegisteredWithTheirProperties) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Classes, PublishedTest, testing::ValuesIn(PublishedCases),
-                         [](const auto& info) { return std::string(info.param.Name); });
+                         CaseName);
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/StdCtrls.h"
 #include "platform/vcl/TypInfo.h"
+#include "tests/support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -131,7 +132,7 @@ TEST_P(TPropTextTest, VariantRoundTrip) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, TPropTextTest, testing::ValuesIn(PropCases),
-                         [](const auto& info) { return std::string(info.param.Name); });
+                         CaseName);
 
 // ---- Errors -------------------------------------------------------------------------------
 
@@ -174,7 +175,7 @@ TEST_P(TPropErrorTest, RaisesAndKeepsTheValue) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Errors, TPropErrorTest, testing::ValuesIn(PropErrorCases),
-                         [](const auto& info) { return std::string(info.param.Name); });
+                         CaseName);
 
 TEST(TypInfoTest, AccessThroughTheWrongKindRaises) {
   TProbe probe(nullptr);

@@ -1,8 +1,9 @@
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/win/Files.h"
-#include "platform/win/TestPrefix.h"
-#include "tests/platform/win/FileSizeLimit.h"
+#include "tests/support/CaseName.h"
+#include "tests/support/TestPrefix.h"
+#include "tests/support/FileSizeLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -46,7 +47,7 @@ protected:
 TEST_P(ExpandFileNameTest, GivesTheFullPath) { EXPECT_EQ(ExpandFileName(GetParam().Input), GetParam().Expected); }
 
 INSTANTIATE_TEST_SUITE_P(Names, ExpandFileNameTest, testing::ValuesIn(Expansions),
-                         [](const testing::TestParamInfo<TExpand>& i) { return std::string(i.param.Name); });
+                         CaseName);
 
 // ---- Files and folders ----------------------------------------------------------------
 
@@ -208,7 +209,7 @@ TEST_P(FileDateTest, DosDatesConvertAndStick) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Dates, FileDateTest, testing::ValuesIn(FileDates),
-                         [](const testing::TestParamInfo<TFileDate>& i) { return std::string(i.param.Name); });
+                         CaseName);
 
 TEST(FileDateEdgeTest, MillisecondsAndErrors) {
   TTempPrefix prefix({{"drive_c/a.txt", "a"}});
@@ -286,7 +287,7 @@ TEST_P(FindFirstTest, ListsMatchingEntriesInNameOrder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Masks, FindFirstTest, testing::ValuesIn(Listings),
-                         [](const testing::TestParamInfo<TListing>& i) { return std::string(i.param.Name); });
+                         CaseName);
 
 TEST(FindFirstRecordTest, CarriesSizeAttributesAndDate) {
   TTempPrefix prefix({{"drive_c/Data/c.txt", "ccc"}, {"drive_c/Data/Sub/x", ""}});

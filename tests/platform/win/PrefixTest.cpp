@@ -1,6 +1,7 @@
 #include "platform/win/Files.h"
 #include "platform/win/Prefix.h"
-#include "platform/win/TestPrefix.h"
+#include "tests/support/CaseName.h"
+#include "tests/support/TestPrefix.h"
 #include "platform/win/Windows.h"
 
 #include <gtest/gtest.h>
@@ -70,7 +71,7 @@ TEST_P(MappingTest, MapsOntoThePrefix) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, MappingTest, testing::ValuesIn(Mappings),
-                         [](const testing::TestParamInfo<TMapping>& i) { return std::string(i.param.Name); });
+                         CaseName);
 
 TEST(MappingResolveTest, GivesTheStoredSpelling) {
   TTempPrefix prefix({{"drive_c/KVT/Client/StewardC.ini", "x"}});
@@ -157,7 +158,7 @@ TEST_P(ReverseMappingTest, GivesTheWindowsPath) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, ReverseMappingTest, testing::ValuesIn(Reverses),
-                         [](const testing::TestParamInfo<TReverse>& i) { return std::string(i.param.Name); });
+                         CaseName);
 
 TEST(ReverseMappingDriveZTest, PathsOutsideNeedTheUnixForm) {
   TTempPrefix prefix({{"drive_z/.keep", ""}});

@@ -2,8 +2,9 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/win/Prefix.h"
 #include "platform/win/Registry.h"
-#include "platform/win/TestPrefix.h"
-#include "tests/platform/win/FileSizeLimit.h"
+#include "tests/support/CaseName.h"
+#include "tests/support/TestPrefix.h"
+#include "tests/support/FileSizeLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -90,7 +91,7 @@ TEST_P(RegReadTest, ReadsTheValue) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, RegReadTest, testing::ValuesIn(RegReads),
-                         [](const testing::TestParamInfo<TRegRead>& i) { return std::string(i.param.Name); });
+                         CaseName);
 
 TEST(RegBinaryTest, HexDataContinuesOverLines) {
   TTempPrefix prefix({{"system.reg", StewardReg}});
@@ -150,7 +151,7 @@ TEST_P(BadRegTest, NamesTheFileAndLine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, BadRegTest, testing::ValuesIn(BadRegs),
-                         [](const testing::TestParamInfo<TBadReg>& i) { return std::string(i.param.Name); });
+                         CaseName);
 
 // ---- TRegistry ------------------------------------------------------------------------
 

@@ -1,7 +1,8 @@
 #include "platform/xml/XMLDoc.h"
+#include "tests/support/CaseName.h"
 
 #include "platform/rtl/SysUtils.h"
-#include "platform/win/TestPrefix.h"
+#include "tests/support/TestPrefix.h"
 
 #include <gtest/gtest.h>
 
@@ -73,7 +74,7 @@ TEST_P(EncodingTest, SaveWritesTheDeclaredEncodingBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Xml, EncodingTest, testing::ValuesIn(EncodingCases),
-                         [](const auto& info) { return std::string(info.param.Name); });
+                         CaseName);
 
 TEST_F(XmlTest, TextIsAlreadyDecodedWhateverItsDeclarationSays) {
   // ANSI text in the process code page; the declaration names another encoding.

@@ -1,0 +1,215 @@
+// A person's session run from a script on a plug-in's form: the host loads a plug-in whose
+// option form (built from its resource) has a warehouse edit with its lookup button, an
+// item panel and a date; the script types, presses F2, picks rows and a date, answers a
+// dialog; the journal tells every step, host call, value filled and the results.
+#include "host/PlugInHost.h"
+
+#include "tests/host/DemoInstallation.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+namespace {
+
+std::string U8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
+
+struct TSessionRun {
+  int Result = -1;
+  std::shared_ptr<TSessionJournal> Journal = std::make_shared<TSessionJournal>();
+  std::vector<TJournalEntry> Of(const char* event) const { return Journal->EntriesOf(event); }
+  std::vector<std::string> Readable() const {
+    std::vector<std::string> lines;
+    for (const TJournalEntry& e : Journal->Entries())
+      if (const std::string line = ReadableLine(e); !line.empty()) lines.push_back(line);
+    return lines;
+  }
+};
+
+TSessionRun RunScript(const std::string& script) {
+  DemoInstallation();
+  THostRunOptions options;
+  options.Library = SessionPlugInPath;
+  options.Script = ReadSessionScript(script);
+  TSessionRun run;
+  run.Result = RunPlugIn(options, run.Journal);
+  return run;
+}
+
+TEST(SessionRunTest, AScriptTypesLooksUpPicksAndAnswers) {
+  const TSessionRun run = RunScript(U8(u8R"([
+    {"step": "enter", "control": "ed01", "text": "W102"},
+    {"step": "press", "control": "ed01", "key": "F2"},
+    {"step": "lookup", "rows": [["W201"]]},
+    {"step": "press", "control": "sp01.TOrlListView", "key": "F2"},
+    {"step": "lookup", "filter": "生产", "index": [0, 1]},
+    {"step": "press", "control": "edDate", "key": "F2"},
+    {"step": "date", "date": "20240601"},
+    {"step": "enter", "control": "ed01", "text": "Z99"},
+    {"step": "dialog", "button": "OK"},
+    {"step": "enter", "control": "ed01", "text": "W105"},
+    {"step": "click", "control": "btnDone"}
+  ])"));
+  EXPECT_EQ(run.Result, 0) << ::testing::PrintToString(run.Readable());
+
+  std::vector<std::string> filled;
+  for (const TJournalEntry& e : run.Of("filled")) filled.push_back(e["control"].get<std::string>() + "=" + e["value"].dump());
+  EXPECT_THAT(filled, ElementsAre("ed01=\"W102\"", "ed01=\"W201\"",
+                                  U8(u8R"(sp01.TOrlListView=[["PD001","生产一部"],["PD002","生产二部"]])"),
+                                  "edDate=\"2024/06/01\"", "ed01=\"Z99\"", "ed01=\"W105\""));
+
+  // Each step in order, the dialog step where the dialog came up.
+  std::vector<std::string> steps;
+  for (const TJournalEntry& e : run.Of("step")) steps.push_back(e["step"].get<std::string>());
+  EXPECT_THAT(steps, ElementsAre("enter", "press", "lookup", "press", "lookup", "press", "date", "enter", "dialog",
+                                 "enter", "click"));
+  const auto dialogs = run.Of("dialog");
+  ASSERT_EQ(dialogs.size(), 1u);
+  EXPECT_EQ(dialogs[0]["type"], "mtError");
+  EXPECT_EQ(dialogs[0]["text"], U8(u8"资料检查错误：Z99"));
+  EXPECT_EQ(dialogs[0]["answer"], "mrOk");
+  EXPECT_TRUE(dialogs[0]["scripted"].get<bool>());
+
+  // The host calls with their arguments and answers.
+  std::vector<std::string> calls;
+  for (const TJournalEntry& e : run.Of("call"))
+    if (e["kind"] == "method") calls.push_back(e["object"].get<std::string>() + "." + e["member"].get<std::string>());
+  EXPECT_THAT(calls, ElementsAre("Validator.CheckValue", "Lookup.F2GetData", "Validator.CheckValue",
+                                 "Lookup.F2GetData", "Lookup.ShowInputDay", "Validator.CheckValue",
+                                 "Manager.GetMessage", "Validator.CheckValue"));
+  const std::vector<std::string> lines = run.Readable();
+  EXPECT_THAT(lines, testing::Contains(HasSubstr("call Lookup.F2GetData([0..18: 'CMSMC', '01', [0..0: ''], False, '', "
+                                                 "'KVT01', 'KVTDB01', 0, 1, False, 1, '', '', '', '', True, True, "
+                                                 "Dispatch, 'KVADMIN'])")));
+  EXPECT_THAT(lines, testing::Contains(U8(u8"    -> [0..0: [0..3: 'W201', '二厂原料主仓', 'F02', 'Y']]")));
+  EXPECT_THAT(lines, testing::Contains(HasSubstr(U8(u8"    -> [0..1: [0..2: 'PD001', '生产一部', "))));
+  EXPECT_THAT(lines, testing::Contains("    -> '20240601'"));
+  // The lookup windows and the date picker came and went.
+  std::vector<std::string> forms;
+  for (const TJournalEntry& e : run.Of("form"))
+    forms.push_back(e["class"].get<std::string>() + " " + e["action"].get<std::string>());
+  EXPECT_THAT(forms, ElementsAre("TfrmSessionTest shown modally", "THelmLookupForm shown modally",
+                                 "THelmLookupForm closed", "THelmLookupForm shown modally", "THelmLookupForm closed",
+                                 "THelmDatePickForm shown modally", "THelmDatePickForm closed",
+                                 "TfrmSessionTest closed"));
+  ASSERT_FALSE(run.Of("summary").empty());
+  EXPECT_EQ(run.Of("summary").back()["error"], "");
+}
+
+struct TFailingScript {
+  const char* Name;
+  const char* Script;
+  const char* Error;
+  friend std::ostream& operator<<(std::ostream& os, const TFailingScript& c) { return os << c.Name; }
+};
+
+class SessionStopTest : public ::testing::TestWithParam<TFailingScript> {};
+
+// A step that cannot be carried out stops the session with an error naming it; the form
+// still closes and is freed.
+TEST_P(SessionStopTest, TheErrorNamesTheStep) {
+  const TSessionRun run = RunScript(GetParam().Script);
+  EXPECT_EQ(run.Result, 1);
+  const auto errors = run.Of("error");
+  ASSERT_EQ(errors.size(), 1u) << ::testing::PrintToString(run.Readable());
+  EXPECT_EQ(errors[0]["message"].get<std::string>(), GetParam().Error);
+  EXPECT_THAT(run.Readable(), testing::Contains("IsFormFreed: True"));
+}
+
+const TFailingScript FailingScripts[] = {
+    {"NoSuchControl", R"([{"step": "enter", "control": "ed99", "text": "A"}])",
+     "step 1 (enter ed99): the form frmSessionTest has no control ed99"},
+    {"NoSuchChild", R"([{"step": "press", "control": "sp01.edNothing", "key": "F2"}])",
+     "step 1 (press sp01.edNothing): the form frmSessionTest has no control sp01.edNothing"},
+    {"NoDialogOpen", R"([{"step": "dialog", "button": "OK"}])",
+     "step 1 (dialog): no message dialog is open (the form in front is frmSessionTest)"},
+    {"NoLookupWindow", R"([{"step": "lookup", "index": 0}])",
+     "step 1 (lookup): no lookup window is open (the form in front is frmSessionTest)"},
+    {"NoSuchRow", R"([{"step": "press", "control": "ed01", "key": "F2"}, {"step": "lookup", "rows": ["W301"]}])",
+     "step 2 (lookup): the lookup window shows no row \"W301\""},
+    {"OneRowOnly", R"([{"step": "press", "control": "ed01", "key": "F2"}, {"step": "lookup", "index": [0, 1]}])",
+     "step 2 (lookup): the lookup window lets only one row be chosen"},
+    {"NoSuchButton", R"([{"step": "enter", "control": "ed01", "text": "Z9"}, {"step": "dialog", "button": "Retry"}])",
+     reinterpret_cast<const char*>(u8"step 2 (dialog): the dialog \"资料检查错误：Z9\" has no button Retry (it has OK)")},
+    {"NotAPicker", R"([{"step": "press", "control": "ed01", "key": "F2"}, {"step": "date", "date": "20240101"}])",
+     "step 2 (date): no date picker is open (the form in front is HelmLookupForm)"},
+    {"NotAChoice", R"([{"step": "choose", "control": "edDate", "checked": true}])",
+     "step 1 (choose edDate): the control edDate is no check box, radio button or combo box"},
+    {"StepsLeftOver", R"([{"step": "click", "control": "btnDone"}, {"step": "wait"}, {"step": "wait"}])",
+     "steps 2 to 3 were not carried out: no form was left to act on"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Steps, SessionStopTest, ::testing::ValuesIn(FailingScripts),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// The command line: a script file, the journal as JSON lines in a file, UTF-8 throughout;
+// a script that cannot be read stops before the plug-in is loaded.
+class TavoHostCommandTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/tavohost-session-XXXXXX";
+    Dir = mkdtemp(pattern);
+  }
+  void TearDown() override { std::system(("rm -rf '" + Dir + "'").c_str()); }
+
+  int Host(const std::string& script, std::string& out, std::string& err) {
+    const std::string scriptFile = Dir + "/script.json";
+    std::ofstream(scriptFile, std::ios::binary) << script;
+    const char* bin = std::getenv("TAVO_BIN_DIR");
+    const std::string command = std::string(bin ? bin : "build/bin") + "/TavoHost --prefix '" +
+                                DemoInstallation().Dir() + "' run --library '" + SessionPlugInPath + "' --script '" + scriptFile + "' --journal '" + Dir +
+                                "/journal.jsonl' > '" + Dir + "/out' 2> '" + Dir + "/err'";
+    const int status = std::system(command.c_str());
+    out = ReadWholeFile(Dir + "/out");
+    err = ReadWholeFile(Dir + "/err");
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  std::string Dir;
+};
+
+TEST_F(TavoHostCommandTest, WritesTheJournalAsJsonLines) {
+  std::string out, err;
+  ASSERT_EQ(Host(R"([{"step": "press", "control": "edDate", "key": "F2"}, {"step": "date", "date": "20240229"},
+                      {"step": "click", "control": "btnDone"}])",
+                 out, err),
+            0)
+      << err;
+  std::vector<TJournalEntry> entries;
+  std::istringstream lines(ReadWholeFile(Dir + "/journal.jsonl"));
+  for (std::string line; std::getline(lines, line);) entries.push_back(TJournalEntry::parse(line));
+  ASSERT_FALSE(entries.empty());
+  EXPECT_EQ(entries.front()["event"], "plugin");
+  EXPECT_EQ(entries.back()["event"], "summary");
+  bool picked = false;
+  for (const TJournalEntry& e : entries)
+    if (e["event"] == "filled" && e["control"] == "edDate") picked = e["value"] == "2024/02/29";
+  EXPECT_TRUE(picked);
+  bool caption = false;
+  for (const TJournalEntry& e : entries)
+    if (e["event"] == "form" && e["class"] == "THelmDatePickForm") caption = e["caption"] == U8(u8"日期快手");
+  EXPECT_TRUE(caption);
+}
+
+TEST_F(TavoHostCommandTest, RefusesABadScriptAndReportsAStoppedSession) {
+  std::string out, err;
+  EXPECT_EQ(Host("[{\"step\": \"enter\", \"control\": \"ed01\"}]", out, err), 1);
+  EXPECT_THAT(err, HasSubstr("script.json: step 1: enter needs \"text\""));
+  EXPECT_FALSE(std::ifstream(Dir + "/journal.jsonl").good());
+
+  EXPECT_EQ(Host("[{\"step\": \"click\", \"control\": \"btnGone\"}]", out, err), 1);
+  EXPECT_THAT(err, HasSubstr("step 1 (click btnGone): the form frmSessionTest has no control btnGone"));
+}
+
+}  // namespace

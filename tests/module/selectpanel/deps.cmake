@@ -1,1 +1,0 @@
-tavo_form_resources(${name} ${CMAKE_CURRENT_LIST_DIR}/SelectPanelForm.dfm)
