@@ -5,6 +5,7 @@
 
 #include <asio.hpp>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <atomic>
@@ -39,9 +40,19 @@ struct TListenerState : std::enable_shared_from_this<TListenerState> {
   std::map<TSession*, std::weak_ptr<TSession>> Sessions;
   std::mutex LogLock;
 
-  asio::io_context Io;
-  asio::ip::tcp::acceptor Acceptor{Io};
+  // One context per thread, each run by its thread alone: a connection stays on the one
+  // it was given, so its handlers never meet on two threads and need no strand.
+  std::vector<std::unique_ptr<asio::io_context>> Contexts = MakeContexts(Options.Threads);
+  std::vector<asio::executor_work_guard<asio::io_context::executor_type>> Work;
+  asio::ip::tcp::acceptor Acceptor{*Contexts.front()};
   std::vector<std::thread> Threads;
+  size_t NextContext = 0;
+
+  static std::vector<std::unique_ptr<asio::io_context>> MakeContexts(int threads) {
+    std::vector<std::unique_ptr<asio::io_context>> contexts;
+    for (int i = 0; i < std::max(threads, 1); ++i) contexts.push_back(std::make_unique<asio::io_context>(1));
+    return contexts;
+  }
 
   void Log(const AnsiString& line) {
     if (!Options.Log) return;
@@ -67,7 +78,7 @@ struct TListenerState : std::enable_shared_from_this<TListenerState> {
 
 namespace {
 
-// One client connection. Its handlers run on its own strand, one after another.
+// One client connection. Its handlers run on its context's thread, one after another.
 class TSession : public std::enable_shared_from_this<TSession> {
 public:
   TSession(TListenerState& owner, asio::ip::tcp::socket socket)
@@ -78,70 +89,120 @@ public:
     Owner.Sessions.erase(this);
   }
 
+  // Runs Start on the connection's own context.
+  void Begin(bool refuse) {
+    asio::post(Socket.get_executor(), [self = shared_from_this(), refuse] { self->Start(refuse); });
+  }
+
   void Start(bool refuse) {
     std::error_code ec;
     Socket.set_option(asio::ip::tcp::no_delay(true), ec);
     Owner.Log("Connection from " + Peer);
     if (refuse) return Refuse("The application server serves no more connections at the moment");
-    ReadHeader();
+    ReadFrame();
   }
 
-  // Closes from outside the session's strand (when the listener stops).
+  // Closes from another thread (when the listener stops).
   void Shutdown() {
     asio::post(Socket.get_executor(), [self = shared_from_this()] { self->Close(); });
   }
 
 private:
-  void ReadHeader() {
-    asio::async_read(Socket, asio::buffer(Header), [self = shared_from_this()](std::error_code ec, size_t) {
-      if (ec) return self->Ended(ec);
-      const size_t length = RemoteFrameLength(self->Header);
-      if (length == 0) return self->Refuse("An empty message is no request");
-      if (length > self->Owner.Options.MaxFrameBytes)
-        return self->Refuse("A message of " + std::to_string(length) + " bytes exceeds the limit of " +
-                            std::to_string(self->Owner.Options.MaxFrameBytes));
-      self->Body.resize(length);
-      self->ReadBody();
+  // The next request: handled at once when what was read already holds all of it (a
+  // request usually arrives in one piece), else read on. The buffer grows to the frame's
+  // size, which the limit bounds, only once the header has announced it.
+  void ReadFrame() {
+    const size_t have = InEnd - InStart;
+    size_t need = RemoteFrameHeaderSize;
+    if (have >= RemoteFrameHeaderSize) {
+      const size_t length = RemoteFrameLength(std::span<const uint8_t, RemoteFrameHeaderSize>(In.data() + InStart, RemoteFrameHeaderSize));
+      if (length == 0) return Refuse("An empty message is no request");
+      if (length > Owner.Options.MaxFrameBytes)
+        return Refuse("A message of " + std::to_string(length) + " bytes exceeds the limit of " +
+                      std::to_string(Owner.Options.MaxFrameBytes));
+      need = RemoteFrameHeaderSize + length;
+      if (have >= need) return Handle(TByteSpan(In.data() + InStart + RemoteFrameHeaderSize, length), need);
+    }
+    if (InStart + need > In.size()) {
+      std::copy(In.begin() + ptrdiff_t(InStart), In.begin() + ptrdiff_t(InEnd), In.begin());
+      InEnd -= InStart;
+      InStart = 0;
+      if (need > In.size()) In.resize(need);
+    }
+    if (InEnd > InStart) WatchPartialFrame();
+    Socket.async_read_some(asio::buffer(In.data() + InEnd, In.size() - InEnd),
+                           [self = shared_from_this()](std::error_code ec, size_t n) {
+                             if (ec) return self->Ended(ec, self->InEnd > self->InStart);
+                             self->InEnd += n;
+                             self->ReadFrame();
+                           });
+  }
+
+  void WatchPartialFrame() {
+    if (FrameTimerArmed) return;
+    if (!FrameTimer) FrameTimer = std::make_unique<asio::steady_timer>(Socket.get_executor());
+    FrameTimerArmed = true;
+    FrameTimer->expires_after(std::chrono::milliseconds(std::max(Owner.Options.FrameTimeoutMs, 1)));
+    FrameTimer->async_wait([self = shared_from_this()](std::error_code ec) {
+      if (ec || !self->FrameTimerArmed) return;
+      self->Owner.Log("Connection from " + self->Peer + " left a message unfinished for " +
+                      std::to_string(self->Owner.Options.FrameTimeoutMs) + " ms");
+      self->Close();
     });
   }
 
-  void ReadBody() {
-    asio::async_read(Socket, asio::buffer(Body), [self = shared_from_this()](std::error_code ec, size_t) {
-      if (ec) return self->Ended(ec, true);
-      self->Handle();
-    });
-  }
-
-  void Handle() {
+  void Handle(TByteSpan payload, size_t frameSize) {
+    if (FrameTimerArmed) {
+      FrameTimerArmed = false;
+      FrameTimer->cancel();
+    }
     TRemoteRequest request;
     try {
-      request = DecodeRemoteRequest(Body, Owner.Options.MaxFrameBytes);
+      request = DecodeRemoteRequest(payload, Owner.Options.MaxFrameBytes);
     } catch (const Exception& e) {
       return Refuse("A damaged request: " + e.Message);
     }
-    TVarBytes().swap(Body);  // a large request's buffer is not kept for the connection's life
-    if (request.Operation == roOpen) return Open(request);
-    if (!Object) return Refuse("The connection must be opened with a server name first");
-    Invoke(request);
+    if (request.Operation == roOpen) {
+      if (!Open(request)) return;
+    } else {
+      if (!Object) return Refuse("The connection must be opened with a server name first");
+      Invoke(request);
+    }
+    // The answer is encoded: the request's bytes may go.
+    InStart += frameSize;
+    if (InStart == InEnd) {
+      InStart = InEnd = 0;
+      // A large request's room is not kept for the connection's life.
+      if (In.size() > InitialBuffer * 64) TVarBytes(InitialBuffer).swap(In);
+    }
+    Send(false);
   }
 
-  void Open(const TRemoteRequest& request) {
-    if (Object) return Refuse("The connection is open already");
-    if (request.Args.size() != 1 || !VarIsOrdinal(request.Args[0]) ||
-        request.Args[0].AsInt64() != RemoteProtocolVersion)
-      return Refuse("This application server speaks version " + std::to_string(RemoteProtocolVersion) +
-                    " of the protocol only");
-    const TComObjectFactory factory = Owner.FindFactory(request.Name);
-    if (!factory) return Refuse("The application server has no object named " + request.Name);
-    try {
-      Object = factory();
-      if (!Object) return Refuse("The server object " + request.Name + " could not be made");
-    } catch (const std::exception& e) {
-      return Refuse("The server object " + request.Name + " could not be made: " + e.what());
+  // Makes the connection's server object and encodes the answer; false when it refused.
+  bool Open(const TRemoteRequest& request) {
+    AnsiString refusal;
+    if (Object) refusal = "The connection is open already";
+    else if (request.Args.size() != 1 || !VarIsOrdinal(request.Args[0]) ||
+             request.Args[0].AsInt64() != RemoteProtocolVersion)
+      refusal = "This application server speaks version " + std::to_string(RemoteProtocolVersion) +
+                " of the protocol only";
+    else if (const TComObjectFactory factory = Owner.FindFactory(request.Name); !factory)
+      refusal = "The application server has no object named " + request.Name;
+    else
+      try {
+        Object = factory();
+        if (!Object) refusal = "The server object " + request.Name + " could not be made";
+      } catch (const std::exception& e) {
+        refusal = "The server object " + request.Name + " could not be made: " + e.what();
+      }
+    if (!refusal.empty()) {
+      Refuse(refusal);
+      return false;
     }
     ServerName = request.Name;
     Owner.Log("Connection from " + Peer + " opened " + ServerName);
-    Send(EncodeRemoteAnswer(Variant(), {}), false);
+    EncodeRemoteAnswer(Out, Variant(), {});
+    return true;
   }
 
   void Invoke(TRemoteRequest& request) {
@@ -152,33 +213,32 @@ private:
       case roPropertyPut: kind = TInvokeKind::PropertyPut; break;
       case roOpen: break;
     }
-    TVarBytes answer;
     try {
       const Variant result = Object->Invoke(request.Name, kind, request.Args);
-      answer = EncodeRemoteAnswer(result, request.Args);
+      EncodeRemoteAnswer(Out, result, request.Args, request.ArgBytes);
     } catch (const std::exception& e) {
       Owner.Log("Request " + request.Name + " from " + Peer + " failed: " + e.what());
-      answer = EncodeRemoteError(e.what());
+      EncodeRemoteError(Out, e.what());
     } catch (...) {
       Owner.Log("Request " + request.Name + " from " + Peer + " failed");
-      answer = EncodeRemoteError("The request " + request.Name + " failed");
+      EncodeRemoteError(Out, "The request " + request.Name + " failed");
     }
-    Send(std::move(answer), false);
   }
 
   // An answer the client cannot trust the connection after: it gets the reason, then the
   // connection is closed.
   void Refuse(const AnsiString& reason) {
     Owner.Log("Connection from " + Peer + " refused: " + reason);
-    Send(EncodeRemoteError(reason), true);
+    EncodeRemoteError(Out, reason);
+    Send(true);
   }
 
-  void Send(TVarBytes frame, bool thenClose) {
-    Out = std::move(frame);
+  // Sends what Out holds.
+  void Send(bool thenClose) {
     asio::async_write(Socket, asio::buffer(Out), [self = shared_from_this(), thenClose](std::error_code ec, size_t) {
       if (ec) return self->Ended(ec);
       if (thenClose) return self->Linger();
-      self->ReadHeader();
+      self->ReadFrame();
     });
   }
 
@@ -190,12 +250,12 @@ private:
     Socket.shutdown(asio::ip::tcp::socket::shutdown_send, ignored);
     LingerTimer = std::make_unique<asio::steady_timer>(Socket.get_executor(), std::chrono::seconds(2));
     LingerTimer->async_wait([self = shared_from_this()](std::error_code) { self->Close(); });
-    Body.resize(64 * 1024);
+    In.resize(std::max(In.size(), size_t(64 * 1024)));
     Drain(0);
   }
 
   void Drain(size_t dropped) {
-    Socket.async_read_some(asio::buffer(Body), [self = shared_from_this(), dropped](std::error_code ec, size_t n) {
+    Socket.async_read_some(asio::buffer(In), [self = shared_from_this(), dropped](std::error_code ec, size_t n) {
       if (ec || dropped + n > (size_t(1) << 20)) return self->Close();
       self->Drain(dropped + n);
     });
@@ -217,7 +277,9 @@ private:
     Socket.close(ignored);
     Object.reset();
     if (LingerTimer) LingerTimer->cancel();
-    TVarBytes().swap(Body);
+    FrameTimerArmed = false;
+    if (FrameTimer) FrameTimer->cancel();
+    TVarBytes().swap(In);
     Owner.Log("Connection from " + Peer + " closed");
   }
 
@@ -225,19 +287,23 @@ private:
   asio::ip::tcp::socket Socket;
   AnsiString Peer;
   AnsiString ServerName;
-  std::array<uint8_t, RemoteFrameHeaderSize> Header{};
-  TVarBytes Body;
+  static constexpr size_t InitialBuffer = 16 * 1024;
+  TVarBytes In = TVarBytes(InitialBuffer);  // received bytes: [InStart, InEnd) not yet handled
+  size_t InStart = 0;
+  size_t InEnd = 0;
   TVarBytes Out;
   std::shared_ptr<IAutomationObject> Object;
   std::unique_ptr<asio::steady_timer> LingerTimer;
+  std::unique_ptr<asio::steady_timer> FrameTimer;
+  bool FrameTimerArmed = false;
   bool Closed = false;
 };
 
 }  // namespace
 
 void TListenerState::Accept() {
-  Acceptor.async_accept(asio::make_strand(Io), [self = shared_from_this()](std::error_code ec,
-                                                                          asio::ip::tcp::socket socket) {
+  asio::io_context& target = *Contexts[NextContext++ % Contexts.size()];
+  Acceptor.async_accept(target, [self = shared_from_this()](std::error_code ec, asio::ip::tcp::socket socket) {
     if (!self->Running) return;
     if (ec) {
       if (ec != asio::error::operation_aborted) self->Log("Accepting a connection failed: " + ec.message());
@@ -248,7 +314,7 @@ void TListenerState::Accept() {
         std::lock_guard guard(self->SessionsLock);
         self->Sessions.emplace(session.get(), session);
       }
-      session->Start(full);
+      session->Begin(full);
     }
     self->Accept();
   });
@@ -289,13 +355,13 @@ int TAppServerListener::Start() {
   if (ec) fail("listen");
   F->Port = F->Acceptor.local_endpoint().port();
   F->Running = true;
+  for (auto& context : F->Contexts) F->Work.push_back(asio::make_work_guard(*context));
   F->Accept();
-  const int threads = F->Options.Threads > 0 ? F->Options.Threads : 1;
-  for (int i = 0; i < threads; ++i)
-    F->Threads.emplace_back([impl = F] {
+  for (auto& context : F->Contexts)
+    F->Threads.emplace_back([impl = F, io = context.get()] {
       for (;;) {
         try {
-          impl->Io.run();
+          io->run();
           return;
         } catch (const std::exception& e) {
           // A handler that throws loses its connection, not the server.
@@ -309,10 +375,11 @@ int TAppServerListener::Start() {
 
 void TAppServerListener::Stop() {
   if (!F->Running.exchange(false)) return;
-  asio::post(F->Io, [impl = F] {
+  asio::post(*F->Contexts.front(), [impl = F] {
     std::error_code ignored;
     impl->Acceptor.close(ignored);
   });
+  F->Work.clear();
   std::vector<std::shared_ptr<TSession>> sessions;
   {
     std::lock_guard guard(F->SessionsLock);

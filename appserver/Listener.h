@@ -25,6 +25,10 @@ struct TListenerOptions {
   size_t MaxFrameBytes = size_t(16) << 20;
   int Threads = 4;
   int MaxConnections = 256;
+  // A message begun must be complete within this time, or the connection is closed, so
+  // that clients which stop halfway do not hold connections; a connection may stay idle
+  // between messages as long as it likes.
+  int FrameTimeoutMs = 30000;
   // Each connection opened and closed, and each failed request; called one at a time.
   std::function<void(const AnsiString& line)> Log;
 };

@@ -12,11 +12,11 @@
 
 #include <charconv>
 #include <cmath>
-#include <filesystem>
 
 struct TDbConnection {
   sqlite3* Db = nullptr;
   std::string FileName;
+  AnsiString ShownName;  // in messages: the Windows path when opened by name
   unsigned CodePage = 936;
   int TransactionDepth = 0;
 
@@ -24,12 +24,12 @@ struct TDbConnection {
     if (Db) sqlite3_close_v2(Db);
   }
   sqlite3* Handle() const {
-    if (!Db) throw EDatabaseError("The company database " + FileName + " is closed");
+    if (!Db) throw EDatabaseError("The company database " + ShownName + " is closed");
     return Db;
   }
   [[noreturn]] void Fail(const std::string& what) const {
     const char* message = Db ? sqlite3_errmsg(Db) : "no connection";
-    throw EDatabaseError("Company database " + FileName + ": " + what + ": " + message);
+    throw EDatabaseError("Company database " + ShownName + ": " + what + ": " + message);
   }
   void Check(int rc, const std::string& what) const {
     if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) Fail(what);
@@ -39,7 +39,7 @@ struct TDbConnection {
     if (sqlite3_exec(Handle(), sql, nullptr, nullptr, &error) != SQLITE_OK) {
       const std::string message = error ? error : sqlite3_errmsg(Db);
       sqlite3_free(error);
-      throw EDatabaseError("Company database " + FileName + ": " + sql + ": " + message);
+      throw EDatabaseError("Company database " + ShownName + ": " + sql + ": " + message);
     }
   }
 };
@@ -208,7 +208,7 @@ void TDbStatement::Start(TDbParams params) {
   sqlite3_clear_bindings(FStatement);
   const int expected = sqlite3_bind_parameter_count(FStatement);
   if (static_cast<int>(params.size()) != expected)
-    throw EDatabaseError("Company database " + FConnection->FileName + ": the statement \"" +
+    throw EDatabaseError("Company database " + FConnection->ShownName + ": the statement \"" +
                          Brief(sqlite3_sql(FStatement)) + "\" takes " + std::to_string(expected) +
                          " values, " + std::to_string(params.size()) + " were given");
   for (int i = 0; i < expected; ++i) {
@@ -460,6 +460,7 @@ std::unique_ptr<TCompanyDatabase> TCompanyDatabase::Open(const AnsiString& datab
     throw EDatabaseError("Cannot create the folder " + folder + " of the company database");
   TDbOpenOptions options;
   options.CodePage = ConfiguredCodePage();
+  options.ShownName = path;
   return OpenFile(WinPathToUnix(path), options);
 }
 
@@ -467,17 +468,20 @@ std::unique_ptr<TCompanyDatabase> TCompanyDatabase::OpenFile(const std::string& 
                                                              const TDbOpenOptions& options) {
   auto connection = std::make_shared<TDbConnection>();
   connection->FileName = unixPath;
+  connection->ShownName = options.ShownName.empty() ? AnsiString(unixPath) : options.ShownName;
   connection->CodePage = options.CodePage;
   const int rc = sqlite3_open_v2(unixPath.c_str(), &connection->Db,
                                  SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   if (rc != SQLITE_OK) {
     const std::string message = connection->Db ? sqlite3_errmsg(connection->Db) : sqlite3_errstr(rc);
-    throw EDatabaseError("Cannot open the company database " + unixPath + ": " + message);
+    throw EDatabaseError("Cannot open the company database " + connection->ShownName + ": " + message);
   }
   sqlite3_busy_timeout(connection->Db, options.BusyTimeoutMs);
   sqlite3_extended_result_codes(connection->Db, 1);
   // Reading the header tells a foreign file from a database before anything is written.
-  connection->Run("PRAGMA schema_version");
+  if (sqlite3_exec(connection->Db, "PRAGMA schema_version", nullptr, nullptr, nullptr) != SQLITE_OK)
+    throw EDatabaseError("Cannot open the company database " + connection->ShownName + ": " +
+                         sqlite3_errmsg(connection->Db));
   connection->Run("PRAGMA journal_mode=WAL");
   connection->Run("PRAGMA foreign_keys=ON");
   std::unique_ptr<TCompanyDatabase> database(new TCompanyDatabase(connection));
@@ -500,6 +504,7 @@ void TCompanyDatabase::Close() {
 
 bool TCompanyDatabase::IsOpen() const { return FConnection->Db != nullptr; }
 const std::string& TCompanyDatabase::FileName() const { return FConnection->FileName; }
+const AnsiString& TCompanyDatabase::ShownName() const { return FConnection->ShownName; }
 unsigned TCompanyDatabase::CodePage() const { return FConnection->CodePage; }
 
 int TCompanyDatabase::SchemaVersion() {
@@ -514,11 +519,11 @@ TDbStatement TCompanyDatabase::Prepare(std::string_view sql) {
   const int rc = sqlite3_prepare_v3(FConnection->Handle(), sql.data(), static_cast<int>(sql.size()),
                                     SQLITE_PREPARE_PERSISTENT, &statement, &tail);
   if (rc != SQLITE_OK) FConnection->Fail("\"" + Brief(sql) + "\"");
-  if (!statement) throw EDatabaseError("Company database " + FConnection->FileName + ": empty statement");
+  if (!statement) throw EDatabaseError("Company database " + FConnection->ShownName + ": empty statement");
   const std::string_view rest(tail, static_cast<size_t>(sql.data() + sql.size() - tail));
   if (rest.find_first_not_of(" \t\r\n;") != std::string_view::npos) {
     sqlite3_finalize(statement);
-    throw EDatabaseError("Company database " + FConnection->FileName + ": one statement expected in \"" +
+    throw EDatabaseError("Company database " + FConnection->ShownName + ": one statement expected in \"" +
                          Brief(sql) + "\"");
   }
   return TDbStatement(FConnection, statement);
@@ -547,7 +552,7 @@ void TCompanyDatabase::Migrate(const TDbSchema& schema, int upTo) {
     const int current = SchemaVersion();
     if (current >= version.Number) continue;
     if (current != version.Number - 1)
-      throw EDatabaseError("Company database " + FConnection->FileName + " is at schema version " +
+      throw EDatabaseError("Company database " + FConnection->ShownName + " is at schema version " +
                            std::to_string(current) + "; version " + std::to_string(version.Number) +
                            " cannot follow it");
     try {
@@ -564,7 +569,7 @@ void TCompanyDatabase::Migrate(const TDbSchema& schema, int upTo) {
 void TCompanyDatabase::CheckNotNewer(const TDbSchema& schema) {
   const int current = SchemaVersion();
   if (current > schema.Latest())
-    throw EDatabaseError("Company database " + FConnection->FileName + " has schema version " +
+    throw EDatabaseError("Company database " + FConnection->ShownName + " has schema version " +
                          std::to_string(current) + ", newer than this program's " +
                          std::to_string(schema.Latest()) + "; it is left as it is");
 }

@@ -171,6 +171,8 @@ struct TDbOpenOptions {
   int SchemaVersion = 0;
   const TDbSchema* Schema = nullptr;  // nullptr = TDbSchema::Company()
   int BusyTimeoutMs = 10000;
+  // How messages name the database ("" = the file path).
+  AnsiString ShownName;
 };
 
 class TCompanyDatabase {
@@ -205,7 +207,8 @@ public:
   // After Close every operation raises EDatabaseError; closing twice is harmless.
   void Close();
   bool IsOpen() const;
-  const std::string& FileName() const;
+  const std::string& FileName() const;  // the Linux path
+  const AnsiString& ShownName() const;  // as messages name it
   unsigned CodePage() const;
   int SchemaVersion();
 

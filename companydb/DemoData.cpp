@@ -269,7 +269,7 @@ TDemoSummary LayOutDemoData(TCompanyDatabase& db, const TDemoOptions& options) {
   TDbTransaction transaction(db);
   TDbRow other;
   if (db.QueryRow("SELECT MC001 FROM ADMMC WHERE MC001 <> ?1", {DemoCompanyId}, other))
-    throw EDatabaseError("The database " + db.FileName() + " holds the company " + other[0].AsText() +
+    throw EDatabaseError("The database " + db.ShownName() + " holds the company " + other[0].AsText() +
                          "; the demo company is only laid out in a database of its own");
   ClearDemoTables(db);
   const TText T(db.CodePage());

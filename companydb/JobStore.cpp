@@ -121,9 +121,10 @@ void TJobStore::MarkRunning(int64_t jobId, const AnsiString& startedAt) {
 
 void TJobStore::Finish(const TJobRecord& job) {
   FDatabase.Execute(
-      "UPDATE AppJob SET State = ?2, Message = ?3, RunCount = ?4, RunAt = ?5, Params = ?6, FinishedAt = ?7 "
-      "WHERE JobId = ?1",
-      {job.JobId, job.State, job.Message, job.RunCount, job.RunAt, TDbValue::Blob(job.Params), job.FinishedAt});
+      "UPDATE AppJob SET State = ?2, Message = ?3, RunCount = ?4, RunAt = ?5, Params = ?6, FinishedAt = ?7, "
+      "Attempts = ?8 WHERE JobId = ?1",
+      {job.JobId, job.State, job.Message, job.RunCount, job.RunAt, TDbValue::Blob(job.Params), job.FinishedAt,
+       job.Attempts});
 }
 
 int TJobStore::RequeueInterrupted() {

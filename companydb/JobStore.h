@@ -19,7 +19,7 @@ struct TJobRecord {
   AnsiString RunAt;
   std::string Params;  // binary variant encoding
   AnsiString State;    // queued, running, done, failed, cancelled
-  int Attempts = 0;
+  int Attempts = 0;  // starts of the current run, interrupted ones included
   int RunCount = 0;
   AnsiString Message;
   AnsiString SubmittedAt, StartedAt, FinishedAt;
@@ -58,8 +58,8 @@ public:
 
   // running, Attempts + 1, StartedAt.
   void MarkRunning(int64_t jobId, const AnsiString& startedAt);
-  // The end of a run: the job's new state, message, times and run count; a periodic job
-  // goes back to queued with its next run time and its rewritten parameters.
+  // The end of a run: the job's new state, message, times, attempts and run count; a
+  // periodic job goes back to queued with its next run time and its rewritten parameters.
   void Finish(const TJobRecord& job);
   // Jobs left running by a server that stopped without finishing them go back to the
   // queue; answers how many.

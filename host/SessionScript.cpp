@@ -253,7 +253,14 @@ TButton* DefaultButton(TWinControl* parent) {
 }
 
 void Click(TControl* control, const std::string& path) {
-  if (!ClickControl(control)) Refuse("the control " + path + " could not be clicked");
+  if (!ClickControl(control))
+    Refuse("the control " + path + " could not be clicked (an exit check kept the focus, or it cannot be clicked)");
+}
+
+// Clicks the button that confirms a modal form; the form must then be on its way out.
+void Confirm(TCustomForm* form, TControl* button, const std::string& path) {
+  Click(button, path);
+  if (form->ModalResult == mrNone) Refuse("the form " + FormTitle(form) + " stayed open after " + path);
 }
 
 // The rows of the lookup window a step names: by leading columns or by position in the list.
@@ -300,15 +307,14 @@ void ChooseInLookup(THelmLookupForm* form, const TScriptStep& s) {
       Refuse("row " + std::to_string(i) + " of the lookup window could not be clicked");
     first = false;
   }
-  Click(form->btnOk, "btnOk");
+  Confirm(form, form->btnOk, "btnOk");
 }
 
 void PickDate(THelmDatePickForm* form, const TScriptStep& s) {
   if (s.Step.value("cancel", false)) return Click(form->btnCancel, "btnCancel");
   const std::string date = s.Step["date"].get<std::string>();
   TypeOver(form->edDate, "edDate", date);
-  Click(form->btnOk, "btnOk");
-  if (form->ModalResult != mrOk) Refuse("the date picker refused " + date);
+  Confirm(form, form->btnOk, "btnOk");
 }
 
 void Fill(TCustomForm* form, const TScriptStep& s) {
@@ -325,7 +331,7 @@ void Fill(TCustomForm* form, const TScriptStep& s) {
   const std::string button = Setting(s, "button");
   TControl* confirm = button.empty() ? DefaultButton(form) : ReachableControl(form, button);
   if (!confirm) Refuse("the form " + FormTitle(form) + " has no default button");
-  Click(confirm, button.empty() ? JournalText(confirm->GetName()) : button);
+  Confirm(form, confirm, button.empty() ? JournalText(confirm->GetName()) : button);
 }
 
 void Choose(TCustomForm* form, const TScriptStep& s, const std::string& path) {
@@ -527,6 +533,9 @@ bool TSessionDriver::ModalStep(TCustomForm* form) {
     return false;
   } catch (const Exception& e) {
     Fail(step, std::string("raised ") + e.ClassName() + ": " + JournalText(e.Message));
+    return false;
+  } catch (const std::exception& e) {
+    Fail(step, std::string("raised ") + e.what());
     return false;
   }
   return true;

@@ -2,6 +2,7 @@
 
 #include "platform/ole/VariantsInternal.h"
 
+#include <bit>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -78,9 +79,13 @@ public:
         const size_t at = Out.size();
         Out.resize(at + 2 * w.size());
         uint8_t* p = Out.data() + at;
-        for (const char16_t c : w) {
-          *p++ = uint8_t(c & 0xFF);
-          *p++ = uint8_t(c >> 8);
+        if constexpr (std::endian::native == std::endian::little) {
+          if (!w.empty()) std::memcpy(p, w.data(), 2 * w.size());
+        } else {
+          for (const char16_t c : w) {
+            *p++ = uint8_t(c & 0xFF);
+            *p++ = uint8_t(c >> 8);
+          }
         }
         return;
       }
@@ -110,11 +115,14 @@ private:
   }
   void Byte(uint8_t b) { Out.push_back(b); }
   void VarUInt(uint64_t v) {
+    uint8_t buf[10];
+    size_t n = 0;
     while (v >= 0x80) {
-      Out.push_back(uint8_t(v | 0x80));
+      buf[n++] = uint8_t(v | 0x80);
       v >>= 7;
     }
-    Out.push_back(uint8_t(v));
+    buf[n++] = uint8_t(v);
+    Out.insert(Out.end(), buf, buf + n);
   }
   void Fixed(uint64_t bits, int bytes) {
     for (int i = 0; i < bytes; ++i) Out.push_back(uint8_t(bits >> (8 * i)));
@@ -127,54 +135,83 @@ private:
 
 class TReader {
 public:
-  TReader(std::span<const uint8_t> bytes, int maxDepth)
-      : Begin(bytes.data()), P(bytes.data()), End(bytes.data() + bytes.size()), MaxDepth(maxDepth) {}
+  TReader(const uint8_t* begin, const uint8_t* pos, const uint8_t* end, int maxDepth)
+      : Begin(begin), P(pos), End(end), MaxDepth(maxDepth) {}
+
+  const uint8_t* Pos() const { return P; }
+
+  // The header of a zero-based one-dimensional array of variants whose elements follow.
+  size_t ListHeader(int depth) {
+    const uint8_t tag = Byte();
+    if (tag != (TagArray | 1) || Byte() != varVariant) Fail("a list was expected", tag == (TagArray | 1) ? 2 : 1);
+    if (depth + 1 > MaxDepth) Fail("arrays nested deeper than " + std::to_string(MaxDepth), 2);
+    if (UnZigZag(VarUInt()) != 0) Fail("a list starts at 0");
+    const uint64_t count = VarUInt();
+    if (count > uint64_t(VarArrayMaxElements) || count > Left())
+      Fail("a list of " + std::to_string(count) + " elements in " + std::to_string(Left()) + " bytes");
+    return size_t(count);
+  }
 
   Variant Value(int depth) {
+    Variant v;
+    Into(v, depth);
+    return v;
+  }
+
+  // Decodes straight into its place, an array element most often.
+  void Into(Variant& v, int depth) {
     const uint8_t tag = Byte();
-    if (tag & TagArray) return Array(tag, depth);
+    if (tag & TagArray) return Array(v, tag, depth);
     switch (tag) {
-      case varEmpty: return Variant();
-      case varNull: return Null();
+      case varEmpty: return;
+      case varNull: VA::Set<std::monostate>(v, varNull); return;
       case varBoolean: {
         const uint8_t b = Byte();
         if (b > 1) Fail("a Boolean must be 0 or 1");
-        return Variant(b == 1);
+        VA::Set<bool>(v, varBoolean, b == 1);
+        return;
       }
-      case varSmallint: return VA::Make(varSmallint, Signed(INT16_MIN, INT16_MAX));
-      case varInteger: return VA::Make(varInteger, Signed(INT32_MIN, INT32_MAX));
-      case varShortInt: return VA::Make(varShortInt, Signed(INT8_MIN, INT8_MAX));
-      case varInt64: return VA::Make(varInt64, UnZigZag(VarUInt()));
-      case varCurrency: return VA::Make(varCurrency, UnZigZag(VarUInt()));
-      case varByte: return VA::Make(varByte, Unsigned(UINT8_MAX));
-      case varWord: return VA::Make(varWord, Unsigned(UINT16_MAX));
-      case varLongWord: return VA::Make(varLongWord, Unsigned(UINT32_MAX));
+      case varSmallint: VA::Set<int64_t>(v, varSmallint, Signed(INT16_MIN, INT16_MAX)); return;
+      case varInteger: VA::Set<int64_t>(v, varInteger, Signed(INT32_MIN, INT32_MAX)); return;
+      case varShortInt: VA::Set<int64_t>(v, varShortInt, Signed(INT8_MIN, INT8_MAX)); return;
+      case varInt64: VA::Set<int64_t>(v, varInt64, UnZigZag(VarUInt())); return;
+      case varCurrency: VA::Set<int64_t>(v, varCurrency, UnZigZag(VarUInt())); return;
+      case varByte: VA::Set<int64_t>(v, varByte, Unsigned(UINT8_MAX)); return;
+      case varWord: VA::Set<int64_t>(v, varWord, Unsigned(UINT16_MAX)); return;
+      case varLongWord: VA::Set<int64_t>(v, varLongWord, Unsigned(UINT32_MAX)); return;
       case varSingle: {
         const uint32_t bits = uint32_t(Fixed(4));
         float f;
         std::memcpy(&f, &bits, sizeof f);
-        return VA::Make(varSingle, double(f));
+        VA::Set<double>(v, varSingle, double(f));
+        return;
       }
       case varDouble: case varDate: {
         const uint64_t bits = Fixed(8);
         double d;
         std::memcpy(&d, &bits, sizeof d);
-        return VA::Make(TVarType(tag), d);
+        VA::Set<double>(v, TVarType(tag), d);
+        return;
       }
       case varOleStr: {
         const size_t count = Count(2);
-        WideString w(count, u'\0');
-        for (char16_t& c : w) {
-          c = char16_t(P[0] | (P[1] << 8));
-          P += 2;
+        WideString& w = VA::Set<WideString>(v, varOleStr, count, u'\0');
+        if constexpr (std::endian::native == std::endian::little) {
+          if (count) std::memcpy(w.data(), P, 2 * count);
+          P += 2 * count;
+        } else {
+          for (char16_t& c : w) {
+            c = char16_t(P[0] | (P[1] << 8));
+            P += 2;
+          }
         }
-        return VA::Make(varOleStr, std::move(w));
+        return;
       }
       case TagString: {
         const size_t count = Count(1);
-        AnsiString s(reinterpret_cast<const char*>(P), count);
+        VA::Set<AnsiString>(v, varString, reinterpret_cast<const char*>(P), count);
         P += count;
-        return VA::Make(varString, std::move(s));
+        return;
       }
       default:
         Fail("unknown type tag " + std::to_string(tag), 1);
@@ -188,7 +225,7 @@ public:
   }
 
 private:
-  Variant Array(uint8_t tag, int depth) {
+  void Array(Variant& v, uint8_t tag, int depth) {
     const size_t dims = tag & ~TagArray;
     if (dims < 1 || dims > 2) Fail("an array has one or two dimensions", 1);
     if (depth + 1 > MaxDepth) Fail("arrays nested deeper than " + std::to_string(MaxDepth), 1);
@@ -209,9 +246,9 @@ private:
     // Every element takes at least one byte, so a count the bytes left cannot hold is a lie.
     if (total > Left()) Fail("an array of " + std::to_string(total) + " elements in " +
                              std::to_string(Left()) + " bytes");
-    data->Elements.reserve(size_t(total));
-    for (uint64_t i = 0; i < total; ++i) data->Elements.push_back(Value(depth + 1));
-    return VA::Make(TVarType(varArray | elementType), Variant::TArrayBox(std::move(data)));
+    data->Elements.resize(size_t(total));
+    for (Variant& e : data->Elements) Into(e, depth + 1);
+    VA::Set<Variant::TArrayBox>(v, TVarType(varArray | elementType), std::move(data));
   }
 
   uint8_t Byte() {
@@ -276,13 +313,44 @@ TVarBytes VarToBytes(const Variant& v) {
   return out;
 }
 
-Variant VarFromBytes(std::span<const uint8_t> bytes, const TVarStreamLimits& limits) {
+void VarWriteListHeader(TVarBytes& out, size_t count) {
+  out.insert(out.end(), {uint8_t(TagArray | 1), uint8_t(varVariant), 0});
+  while (count >= 0x80) {
+    out.push_back(uint8_t(count | 0x80));
+    count >>= 7;
+  }
+  out.push_back(uint8_t(count));
+}
+
+TVarReader::TVarReader(std::span<const uint8_t> bytes, const TVarStreamLimits& limits)
+    : FBegin(bytes.data()), FPos(bytes.data()), FEnd(bytes.data() + bytes.size()), FMaxDepth(limits.MaxDepth) {
   if (bytes.size() > limits.MaxBytes)
     throw EVarStreamError("Variant data of " + std::to_string(bytes.size()) +
                           " bytes exceeds the limit of " + std::to_string(limits.MaxBytes));
-  TReader reader(bytes, limits.MaxDepth);
-  Variant v = reader.Value(0);
-  if (reader.Left() != 0)
-    reader.Fail(std::to_string(reader.Left()) + " bytes left over after the value");
+}
+
+Variant TVarReader::Read() {
+  TReader reader(FBegin, FPos, FEnd, FMaxDepth);
+  Variant v = reader.Value(FDepth);
+  FPos = reader.Pos();
+  return v;
+}
+
+size_t TVarReader::ReadListHeader() {
+  TReader reader(FBegin, FPos, FEnd, FMaxDepth);
+  const size_t count = reader.ListHeader(FDepth);
+  FPos = reader.Pos();
+  ++FDepth;
+  return count;
+}
+
+void TVarReader::CheckEnd() const {
+  if (FPos != FEnd) TReader(FBegin, FPos, FEnd, FMaxDepth).Fail(std::to_string(Left()) + " bytes left over after the value");
+}
+
+Variant VarFromBytes(std::span<const uint8_t> bytes, const TVarStreamLimits& limits) {
+  TVarReader reader(bytes, limits);
+  Variant v = reader.Read();
+  reader.CheckEnd();
   return v;
 }

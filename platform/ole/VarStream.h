@@ -44,3 +44,34 @@ TVarBytes VarToBytes(const Variant& v);
 
 // The one value the bytes hold, all of them.
 Variant VarFromBytes(std::span<const uint8_t> bytes, const TVarStreamLimits& limits = {});
+
+// A list (a zero-based one-dimensional array of variants) written or read element by
+// element, so that a message made of lists needs no copy of the values it carries: the
+// header, then each element as a whole value.
+void VarWriteListHeader(TVarBytes& out, size_t count);
+
+// Reads values one after another from untrusted bytes, with the checks of VarFromBytes.
+// A list header counts as one level of nesting for what is read after it.
+class TVarReader {
+public:
+  // Raises EVarStreamError when the bytes exceed limits.MaxBytes.
+  explicit TVarReader(std::span<const uint8_t> bytes, const TVarStreamLimits& limits = {});
+  Variant Read();
+  // The element count of the list that starts here; raises unless one does. What is read
+  // until EndList counts as nested in it.
+  size_t ReadListHeader();
+  void EndList() {
+    if (FDepth > 0) --FDepth;
+  }
+  size_t GetOffset() const { return size_t(FPos - FBegin); }
+  size_t Left() const { return size_t(FEnd - FPos); }
+  // Raises unless every byte was read.
+  void CheckEnd() const;
+
+private:
+  const uint8_t* FBegin;
+  const uint8_t* FPos;
+  const uint8_t* FEnd;
+  int FMaxDepth;
+  int FDepth = 0;
+};

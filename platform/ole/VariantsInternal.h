@@ -17,6 +17,12 @@ struct TVariantAccess {
     v.FValue.emplace<T>(std::move(value));
     return v;
   }
+  // Gives v the type and the value, in place.
+  template <class T, class... Args>
+  static T& Set(Variant& v, TVarType type, Args&&... args) {
+    v.FVType = type;
+    return v.FValue.emplace<T>(std::forward<Args>(args)...);
+  }
   static int64_t Int(const Variant& v) { return std::get<int64_t>(v.FValue); }
   static double Real(const Variant& v) { return std::get<double>(v.FValue); }
   static bool Bool(const Variant& v) { return std::get<bool>(v.FValue); }

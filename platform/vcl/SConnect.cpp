@@ -4,6 +4,13 @@
 
 #include <asio.hpp>
 
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include <array>
 #include <chrono>
 #include <mutex>
 #include <random>
@@ -18,58 +25,107 @@ const char* ERemoteProtocolError::ClassName() const { return "ERemoteProtocolErr
 namespace {
 
 // A frame is built with room for its header, which is filled in once the length is known.
-TVarBytes Frame(const Variant& message) {
-  TVarBytes out(RemoteFrameHeaderSize, 0);
-  VarWriteBytes(out, message);
+void BeginFrame(TVarBytes& out) { out.assign(RemoteFrameHeaderSize, 0); }
+
+void EndFrame(TVarBytes& out) {
   const size_t length = out.size() - RemoteFrameHeaderSize;
   if (length > RemoteFrameLimit)
     throw EVarStreamError("A message of " + std::to_string(length) + " bytes exceeds the limit of " +
                           std::to_string(RemoteFrameLimit));
   for (size_t i = 0; i < RemoteFrameHeaderSize; ++i) out[i] = uint8_t(length >> (8 * i));
-  return out;
 }
 
-Variant Triple(Variant a, Variant b, Variant c) {
-  Variant v = VarArrayCreate({0, 2}, varVariant);
-  v[0] = std::move(a);
-  v[1] = std::move(b);
-  v[2] = std::move(c);
-  return v;
+template <class F>
+void Framed(TVarBytes& out, F&& body) {
+  BeginFrame(out);
+  try {
+    body();
+    EndFrame(out);
+  } catch (...) {
+    out.clear();
+    throw;
+  }
 }
 
-bool IsZeroBasedList(const Variant& v) {
-  return VarType(v) == (varArray | varVariant) && VarArrayDimCount(v) == 1 &&
-         VarArrayLowBound(v, 1) == 0;
-}
-
-// The three parts of a request or an answer, checked for their shape.
-Variant DecodeTriple(std::span<const uint8_t> payload, size_t limit, const char* what) {
-  Variant v = VarFromBytes(payload, {.MaxBytes = limit});
-  if (!IsZeroBasedList(v) || VarArrayHighBound(v, 1) != 2)
-    throw ERemoteProtocolError(AnsiString("A ") + what + " is a list of three parts");
-  return v;
-}
-
-std::vector<Variant> TakeList(Variant& list) {
-  std::vector<Variant> items;
-  const int high = VarArrayHighBound(list, 1);
-  items.reserve(size_t(high + 1));
-  for (int i = 0; i <= high; ++i) items.push_back(std::move(list[i]));
-  return items;
+template <class F>
+auto Expecting(const char* what, F&& read) -> decltype(read()) {
+  try {
+    return read();
+  } catch (const EVarStreamError&) {
+    throw ERemoteProtocolError(what);
+  }
 }
 
 }  // namespace
 
+void EncodeRemoteRequest(TVarBytes& out, TRemoteOperation operation, const AnsiString& name,
+                         std::span<const Variant> args) {
+  Framed(out, [&] {
+    VarWriteListHeader(out, 3);
+    VarWriteBytes(out, Variant(int(operation)));
+    VarWriteBytes(out, Variant(name));
+    VarWriteListHeader(out, args.size());
+    for (const Variant& a : args) VarWriteBytes(out, a);
+  });
+}
+
+void EncodeRemoteAnswer(TVarBytes& out, const Variant& result, std::span<const Variant> args,
+                        std::span<const TByteSpan> original) {
+  Framed(out, [&] {
+    VarWriteListHeader(out, 3);
+    VarWriteBytes(out, Variant(0));
+    VarWriteBytes(out, result);
+    // The changed arguments are gathered first, since their count leads the list; the room
+    // is kept per thread, as a server answers call after call.
+    thread_local TVarBytes changes;
+    changes.clear();
+    size_t count = 0;
+    for (size_t i = 0; i < args.size(); ++i) {
+      const size_t mark = changes.size();
+      VarWriteListHeader(changes, 2);
+      VarWriteBytes(changes, Variant(int(i)));
+      const size_t at = changes.size();
+      VarWriteBytes(changes, args[i]);
+      if (i < original.size() && std::equal(changes.begin() + ptrdiff_t(at), changes.end(), original[i].begin(),
+                                             original[i].end())) {
+        changes.resize(mark);
+        continue;
+      }
+      ++count;
+    }
+    VarWriteListHeader(out, count);
+    out.insert(out.end(), changes.begin(), changes.end());
+    if (changes.capacity() > (size_t(1) << 20)) TVarBytes().swap(changes);
+  });
+}
+
+void EncodeRemoteError(TVarBytes& out, const AnsiString& text) {
+  Framed(out, [&] {
+    VarWriteListHeader(out, 3);
+    VarWriteBytes(out, Variant(1));
+    VarWriteBytes(out, Variant(text));
+    VarWriteBytes(out, Variant());
+  });
+}
+
 TVarBytes EncodeRemoteRequest(TRemoteOperation operation, const AnsiString& name,
                               std::span<const Variant> args) {
-  return Frame(Triple(int(operation), name, VarArrayOf(args)));
+  TVarBytes out;
+  EncodeRemoteRequest(out, operation, name, args);
+  return out;
 }
 
 TVarBytes EncodeRemoteAnswer(const Variant& result, std::span<const Variant> args) {
-  return Frame(Triple(0, result, VarArrayOf(args)));
+  TVarBytes out;
+  EncodeRemoteAnswer(out, result, args);
+  return out;
 }
 
-TVarBytes EncodeRemoteError(const AnsiString& text) { return Frame(Triple(1, text, Variant())); }
+TVarBytes EncodeRemoteError(const AnsiString& text) {
+  TVarBytes out;
+  EncodeRemoteError(out, text);
+  return out;
+}
 
 size_t RemoteFrameLength(std::span<const uint8_t, RemoteFrameHeaderSize> header) {
   size_t length = 0;
@@ -77,34 +133,61 @@ size_t RemoteFrameLength(std::span<const uint8_t, RemoteFrameHeaderSize> header)
   return length;
 }
 
-TRemoteRequest DecodeRemoteRequest(std::span<const uint8_t> payload, size_t limit) {
-  Variant v = DecodeTriple(payload, limit, "request");
+TRemoteRequest DecodeRemoteRequest(TByteSpan payload, size_t limit) {
+  TVarReader reader(payload, {.MaxBytes = limit});
+  if (Expecting("A request is a list of three parts", [&] { return reader.ReadListHeader(); }) != 3)
+    throw ERemoteProtocolError("A request is a list of three parts");
   TRemoteRequest request;
-  if (!VarIsOrdinal(v[0]) || VarType(v[0]) == varBoolean || v[0].AsInt64() < roOpen ||
-      v[0].AsInt64() > roPropertyPut)
+  const Variant op = reader.Read();
+  if (!VarIsOrdinal(op) || VarType(op) == varBoolean || op.AsInt64() < roOpen || op.AsInt64() > roPropertyPut)
     throw ERemoteProtocolError("A request names no known operation");
-  request.Operation = TRemoteOperation(v[0].AsInteger());
-  if (VarType(v[1]) != varString || v[1].AsString().empty())
+  request.Operation = TRemoteOperation(op.AsInteger());
+  const Variant name = reader.Read();
+  if (VarType(name) != varString || name.AsString().empty())
     throw ERemoteProtocolError("A request names its member as text");
-  request.Name = v[1].AsString();
-  if (!IsZeroBasedList(v[2])) throw ERemoteProtocolError("A request's arguments are a list");
-  request.Args = TakeList(v[2]);
+  request.Name = name.AsString();
+  const size_t count = Expecting("A request's arguments are a list", [&] { return reader.ReadListHeader(); });
+  request.Args.reserve(count);
+  request.ArgBytes.reserve(count);
+  for (size_t i = 0; i < count; ++i) {
+    const size_t start = reader.GetOffset();
+    request.Args.push_back(reader.Read());
+    request.ArgBytes.push_back(payload.subspan(start, reader.GetOffset() - start));
+  }
+  reader.EndList();
+  reader.EndList();
+  reader.CheckEnd();
   return request;
 }
 
-TRemoteAnswer DecodeRemoteAnswer(std::span<const uint8_t> payload, size_t limit) {
-  Variant v = DecodeTriple(payload, limit, "answer");
+TRemoteAnswer DecodeRemoteAnswer(TByteSpan payload, size_t limit) {
+  TVarReader reader(payload, {.MaxBytes = limit});
+  if (Expecting("An answer is a list of three parts", [&] { return reader.ReadListHeader(); }) != 3)
+    throw ERemoteProtocolError("An answer is a list of three parts");
   TRemoteAnswer answer;
-  if (VarType(v[0]) != varInteger || (v[0].AsInteger() != 0 && v[0].AsInteger() != 1))
+  const Variant status = reader.Read();
+  if (VarType(status) != varInteger || (status.AsInteger() != 0 && status.AsInteger() != 1))
     throw ERemoteProtocolError("An answer's status is 0 or 1");
-  answer.Failed = v[0].AsInteger() == 1;
-  answer.Result = std::move(v[1]);
+  answer.Failed = status.AsInteger() == 1;
+  answer.Result = reader.Read();
   if (answer.Failed) {
     if (VarType(answer.Result) != varString) throw ERemoteProtocolError("An error answer carries a text");
+    reader.Read();
   } else {
-    if (!IsZeroBasedList(v[2])) throw ERemoteProtocolError("An answer's arguments are a list");
-    answer.Args = TakeList(v[2]);
+    const size_t count = Expecting("An answer lists the changed arguments", [&] { return reader.ReadListHeader(); });
+    for (size_t i = 0; i < count; ++i) {
+      if (Expecting("A changed argument is [index, value]", [&] { return reader.ReadListHeader(); }) != 2)
+        throw ERemoteProtocolError("A changed argument is [index, value]");
+      const Variant index = reader.Read();
+      if (VarType(index) != varInteger || index.AsInteger() < 0)
+        throw ERemoteProtocolError("A changed argument is [index, value]");
+      answer.Changed.emplace_back(size_t(index.AsInteger()), reader.Read());
+      reader.EndList();
+    }
+    reader.EndList();
   }
+  reader.EndList();
+  reader.CheckEnd();
   return answer;
 }
 
@@ -139,7 +222,8 @@ public:
     FSocket.set_option(asio::ip::tcp::no_delay(true), ec);
     FOpen = true;
     const Variant version[] = {RemoteProtocolVersion};
-    const TRemoteAnswer answer = ExchangeLocked(EncodeRemoteRequest(roOpen, serverName, version));
+    EncodeRemoteRequest(FRequest, roOpen, serverName, version);
+    const TRemoteAnswer answer = ExchangeLocked();
     if (answer.Failed) {
       CloseSocket();
       throw ESocketConnectionError("The application server at " + FPeer + " refused " + serverName +
@@ -147,9 +231,12 @@ public:
     }
   }
 
-  TRemoteAnswer Exchange(const TVarBytes& frame) {
+  // One call: the request goes out and its answer comes back, within the time limit.
+  TRemoteAnswer Call(TRemoteOperation operation, const AnsiString& name, std::span<const Variant> args) {
     std::lock_guard guard(FLock);
-    return ExchangeLocked(frame);
+    if (!FOpen) throw ESocketConnectionError("Not connected to the application server");
+    EncodeRemoteRequest(FRequest, operation, name, args);  // what cannot travel fails before sending
+    return ExchangeLocked();
   }
 
   void Close() {
@@ -158,27 +245,26 @@ public:
   }
 
 private:
-  TRemoteAnswer ExchangeLocked(const TVarBytes& frame) {
-    if (!FOpen) throw ESocketConnectionError("Not connected to the application server");
-    Step(Await([&](auto done) {
-      asio::async_write(FSocket, asio::buffer(frame), [done](std::error_code e, size_t) { done(e); });
-    }));
-    uint8_t header[RemoteFrameHeaderSize];
-    Step(Await([&](auto done) {
-      asio::async_read(FSocket, asio::buffer(header), [done](std::error_code e, size_t) { done(e); });
-    }));
-    const size_t length = RemoteFrameLength(header);
+  using TDeadline = std::chrono::steady_clock::time_point;
+
+  // The exchange itself runs on the socket with plain calls, waiting in poll: one send and
+  // usually one receive a call, which is what keeps a round trip near the raw one.
+  TRemoteAnswer ExchangeLocked() {
+    const TDeadline deadline = std::chrono::steady_clock::now() + FTimeout;
+    SendAll(FRequest.data(), FRequest.size(), deadline);
+    Fill(RemoteFrameHeaderSize, deadline);
+    const size_t length = RemoteFrameLength(std::span<const uint8_t, RemoteFrameHeaderSize>(FIn.data() + FInStart, RemoteFrameHeaderSize));
     if (length > RemoteFrameLimit) {
       CloseSocket();
       throw ESocketConnectionError("The application server at " + FPeer + " sent a message of " +
                                    std::to_string(length) + " bytes, more than a client takes");
     }
-    FPayload.resize(length);
-    Step(Await([&](auto done) {
-      asio::async_read(FSocket, asio::buffer(FPayload), [done](std::error_code e, size_t) { done(e); });
-    }));
+    Fill(RemoteFrameHeaderSize + length, deadline);
+    const TByteSpan payload(FIn.data() + FInStart + RemoteFrameHeaderSize, length);
     try {
-      return DecodeRemoteAnswer(FPayload);
+      TRemoteAnswer answer = DecodeRemoteAnswer(payload);
+      Consume(RemoteFrameHeaderSize + length);
+      return answer;
     } catch (const Exception& e) {
       CloseSocket();
       throw ESocketConnectionError("The application server at " + FPeer + " sent a damaged answer: " +
@@ -186,7 +272,79 @@ private:
     }
   }
 
-  // Runs one asynchronous operation to its end or until the time is up.
+  int Handle() { return FSocket.native_handle(); }
+
+  // Waits until the socket is ready for events or the deadline has passed.
+  void WaitFor(short events, TDeadline deadline) {
+    for (;;) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) Lost(std::make_error_code(std::errc::timed_out));
+      pollfd p{Handle(), events, 0};
+      const int n = ::poll(&p, 1, int(std::min<int64_t>(left.count() + 1, INT32_MAX)));
+      if (n > 0) return;
+      if (n < 0 && errno != EINTR) Lost(std::error_code(errno, std::generic_category()));
+    }
+  }
+
+  void SendAll(const uint8_t* p, size_t n, TDeadline deadline) {
+    while (n > 0) {
+      const ssize_t sent = ::send(Handle(), p, n, MSG_NOSIGNAL | MSG_DONTWAIT);
+      if (sent > 0) {
+        p += sent;
+        n -= size_t(sent);
+      } else if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        WaitFor(POLLOUT, deadline);
+      } else if (!(sent < 0 && errno == EINTR)) {
+        Lost(std::error_code(sent < 0 ? errno : EPIPE, std::generic_category()));
+      }
+    }
+  }
+
+  // Reads until the buffer holds `count` unread bytes. The answer is awaited before the
+  // first read, since it cannot be there the moment the request has left.
+  void Fill(size_t count, TDeadline deadline) {
+    if (FInEnd - FInStart >= count) return;
+    if (FInStart + count > FIn.size()) {
+      std::copy(FIn.begin() + ptrdiff_t(FInStart), FIn.begin() + ptrdiff_t(FInEnd), FIn.begin());
+      FInEnd -= FInStart;
+      FInStart = 0;
+      if (count > FIn.size()) FIn.resize(count);
+    }
+    bool wait = FInEnd == FInStart;
+    while (FInEnd - FInStart < count) {
+      if (wait) WaitFor(POLLIN, deadline);
+      const ssize_t got = ::recv(Handle(), FIn.data() + FInEnd, FIn.size() - FInEnd, MSG_DONTWAIT);
+      if (got > 0) {
+        FInEnd += size_t(got);
+        wait = false;
+      } else if (got == 0) {
+        Lost(std::make_error_code(std::errc::connection_aborted), true);
+      } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
+        wait = true;
+      } else if (errno != EINTR) {
+        Lost(std::error_code(errno, std::generic_category()));
+      }
+    }
+  }
+
+  void Consume(size_t count) {
+    FInStart += count;
+    if (FInStart == FInEnd) FInStart = FInEnd = 0;
+    // A large answer's room is not kept for the connection's life.
+    if (FInStart == 0 && FInEnd == 0 && FIn.size() > InitialBuffer * 64) TVarBytes(InitialBuffer).swap(FIn);
+  }
+
+  [[noreturn]] void Lost(std::error_code ec, bool closedByServer = false) {
+    CloseSocket();
+    if (closedByServer) throw ESocketConnectionError("The application server at " + FPeer + " closed the connection");
+    if (ec == std::errc::timed_out)
+      throw ESocketConnectionError("The application server at " + FPeer + " did not answer within " +
+                                   std::to_string(FTimeout.count() / 1000.0) + " seconds; the connection is closed");
+    throw ESocketConnectionError("The connection to the application server at " + FPeer + " was lost: " +
+                                 ec.message());
+  }
+
+  // Runs the connect to its end or until the time is up.
   template <class Start>
   std::error_code Await(Start start) {
     bool done = false;
@@ -205,24 +363,15 @@ private:
     return asio::error::timed_out;
   }
 
-  void Step(std::error_code ec) {
-    if (!ec) return;
-    CloseSocket();
-    if (ec == asio::error::timed_out)
-      throw ESocketConnectionError("The application server at " + FPeer + " did not answer within " +
-                                   std::to_string(FTimeout.count() / 1000.0) + " seconds; the connection is closed");
-    if (ec == asio::error::eof)
-      throw ESocketConnectionError("The application server at " + FPeer + " closed the connection");
-    throw ESocketConnectionError("The connection to the application server at " + FPeer + " was lost: " +
-                                 ec.message());
-  }
-
   void CloseSocket() {
     std::error_code ignored;
     FSocket.shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
     FSocket.close(ignored);
     FOpen = false;
+    FInStart = FInEnd = 0;
   }
+
+  static constexpr size_t InitialBuffer = 16 * 1024;
 
   mutable std::mutex FLock;
   asio::io_context FIo{1};
@@ -230,7 +379,10 @@ private:
   bool FOpen = false;
   std::chrono::milliseconds FTimeout{60000};
   AnsiString FPeer;
-  TVarBytes FPayload;
+  TVarBytes FRequest;
+  TVarBytes FIn = TVarBytes(InitialBuffer);  // received bytes: [FInStart, FInEnd) unread
+  size_t FInStart = 0;
+  size_t FInEnd = 0;
 };
 
 namespace {
@@ -247,15 +399,16 @@ public:
       case TInvokeKind::PropertyGet: op = roPropertyGet; break;
       case TInvokeKind::PropertyPut: op = roPropertyPut; break;
     }
-    TRemoteAnswer answer = FChannel->Exchange(EncodeRemoteRequest(op, name, args));
+    TRemoteAnswer answer = FChannel->Call(op, name, args);
     if (answer.Failed) throw EOleException(VarToStr(answer.Result));
-    if (answer.Args.size() != args.size()) {
-      FChannel->Close();
-      throw ESocketConnectionError("The application server answered " + name + " with " +
-                                   std::to_string(answer.Args.size()) + " arguments instead of " +
-                                   std::to_string(args.size()) + "; the connection is closed");
-    }
-    for (size_t i = 0; i < args.size(); ++i) args[i] = std::move(answer.Args[i]);
+    for (const auto& [index, value] : answer.Changed)
+      if (index >= args.size()) {
+        FChannel->Close();
+        throw ESocketConnectionError("The application server answered " + name + " with argument " +
+                                     std::to_string(index) + " of " + std::to_string(args.size()) +
+                                     "; the connection is closed");
+      }
+    for (auto& [index, value] : answer.Changed) args[index] = std::move(value);
     return std::move(answer.Result);
   }
 

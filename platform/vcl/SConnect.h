@@ -19,13 +19,14 @@ TAVO_EXCEPTION(ERemoteProtocolError, Exception)
 // ---- The wire -------------------------------------------------------------------------
 //
 // Every message is a frame: a four-byte little-endian length, then that many bytes
-// holding one variant in the binary encoding. A request is the array
-// [operation, name, arguments]; a connection's first request opens it:
+// holding one variant in the binary encoding. A request is the list
+// [operation, name, [arguments]]; a connection's first request opens it:
 // [roOpen, server name, [RemoteProtocolVersion]], and the server then makes that
 // connection's own server object. Later requests call it: [roMethod, member, arguments]
 // (roPropertyGet with the indices, roPropertyPut with the indices and the value last).
-// The answer is [0, result, the arguments as the server object left them], so arguments
-// passed by reference come back changed, or [1, error text, Unassigned].
+// The answer is [0, result, [[index, value] ...]] listing the arguments the call
+// changed, so arguments passed by reference come back changed and the others do not
+// travel twice, or [1, error text, Unassigned].
 
 enum TRemoteOperation { roOpen, roMethod, roPropertyGet, roPropertyPut };
 
@@ -33,20 +34,32 @@ inline constexpr int RemoteProtocolVersion = 1;
 inline constexpr size_t RemoteFrameHeaderSize = 4;
 inline constexpr size_t RemoteFrameLimit = size_t(16) << 20;
 
+using TByteSpan = std::span<const uint8_t>;
+
 struct TRemoteRequest {
   TRemoteOperation Operation = roMethod;
   AnsiString Name;
   std::vector<Variant> Args;
+  // Where each argument stands in the payload it was read from (valid as long as the
+  // payload), so that the answer can tell which arguments the call changed.
+  std::vector<TByteSpan> ArgBytes;
 };
 
 struct TRemoteAnswer {
   bool Failed = false;
-  Variant Result;             // the error text when Failed
-  std::vector<Variant> Args;  // empty when Failed
+  Variant Result;                                   // the error text when Failed
+  std::vector<std::pair<size_t, Variant>> Changed;  // argument index, new value
 };
 
-// Whole frames, header included. Encoding raises EVarStreamError for a value that cannot
-// travel (an automation object).
+// Whole frames, header included, written into out (its room is reused). Encoding raises
+// EVarStreamError for a value that cannot travel (an automation object) and leaves out
+// empty. An answer carries the arguments whose encoding differs from original (all of
+// them when original is empty).
+void EncodeRemoteRequest(TVarBytes& out, TRemoteOperation operation, const AnsiString& name,
+                         std::span<const Variant> args);
+void EncodeRemoteAnswer(TVarBytes& out, const Variant& result, std::span<const Variant> args,
+                        std::span<const TByteSpan> original = {});
+void EncodeRemoteError(TVarBytes& out, const AnsiString& text);
 TVarBytes EncodeRemoteRequest(TRemoteOperation operation, const AnsiString& name,
                               std::span<const Variant> args);
 TVarBytes EncodeRemoteAnswer(const Variant& result, std::span<const Variant> args);
@@ -55,8 +68,8 @@ TVarBytes EncodeRemoteError(const AnsiString& text);
 size_t RemoteFrameLength(std::span<const uint8_t, RemoteFrameHeaderSize> header);
 // Payloads (without header); a payload that is no well-formed request or answer raises
 // EVarStreamError or ERemoteProtocolError.
-TRemoteRequest DecodeRemoteRequest(std::span<const uint8_t> payload, size_t limit = RemoteFrameLimit);
-TRemoteAnswer DecodeRemoteAnswer(std::span<const uint8_t> payload, size_t limit = RemoteFrameLimit);
+TRemoteRequest DecodeRemoteRequest(TByteSpan payload, size_t limit = RemoteFrameLimit);
+TRemoteAnswer DecodeRemoteAnswer(TByteSpan payload, size_t limit = RemoteFrameLimit);
 
 // ---- Remote servers -------------------------------------------------------------------
 

@@ -442,6 +442,21 @@ INSTANTIATE_TEST_SUITE_P(
         TGarbage{"TruncatedBody", true, {0x10, 0x00, 0x00, 0x00, 0x81, 0x0C}, ""}),
     [](const auto& info) { return std::string(info.param.Name); });
 
+TEST_F(ListenerTest, AClientThatStopsHalfwayIsClosedAfterTheFrameTimeout) {
+  TListenerOptions options;
+  options.FrameTimeoutMs = 100;
+  TAppServerListener strict(options);
+  strict.RegisterServer(TestServerName, [] { return std::make_shared<TEchoServer>(); });
+  TRawClient raw(strict.Start());
+  ASSERT_TRUE(raw.Connected);
+  raw.SendFrame(OpenPayload());
+  ASSERT_TRUE(raw.Receive().has_value());
+  raw.Send({0x20, 0x00, 0x00, 0x00, 0x81});  // and then nothing
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_TRUE(raw.ClosedByServer());
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(4));
+}
+
 // ---- Load -----------------------------------------------------------------------------
 
 TEST_F(ListenerTest, ServesManyClientsAtOnce) {

@@ -1,11 +1,15 @@
 #include "companydb/CompanyData.h"
 #include "companydb/DemoData.h"
 
+#include "tests/companydb/ScratchDatabase.h"
+#include "tests/support/CaseName.h"
+
 #include "platform/rtl/SysUtils.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <ostream>
 
 namespace {
@@ -14,9 +18,8 @@ namespace {
 class CompanyDataTest : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
-    char pattern[] = "/tmp/companydata-XXXXXX";
-    Dir = mkdtemp(pattern);
-    Db = TCompanyDatabase::OpenFile(Dir + "/KVTDB01.db").release();
+    Scratch = new TScratchFolder;
+    Db = TCompanyDatabase::OpenFile(Scratch->File("KVTDB01.db")).release();
     TDemoOptions options;
     options.Today = EncodeDate(2026, 12, 11);
     LayOutDemoData(*Db, options);
@@ -27,15 +30,15 @@ protected:
   static void TearDownTestSuite() {
     delete Data;
     delete Db;
-    std::filesystem::remove_all(Dir);
+    delete Scratch;
   }
 
-  static std::string Dir;
+  static TScratchFolder* Scratch;
   static TCompanyDatabase* Db;
   static TCompanyData* Data;
 };
 
-std::string CompanyDataTest::Dir;
+TScratchFolder* CompanyDataTest::Scratch = nullptr;
 TCompanyDatabase* CompanyDataTest::Db = nullptr;
 TCompanyData* CompanyDataTest::Data = nullptr;
 
@@ -157,7 +160,7 @@ TEST_P(CatalogEntryTest, AnswersWithKeysInTheClientsOrder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Catalog, CatalogEntryTest, ::testing::ValuesIn(CatalogCases),
-                         [](const auto& info) { return std::string(info.param.Name); });
+                         CaseName);
 
 TEST_F(CompanyDataTest, EveryCatalogEntryHasACaseAndRunsAgainstTheSchema) {
   for (const TCatalogEntry& e : TQueryCatalog::Company().Entries()) {
@@ -323,11 +326,68 @@ TEST(CompanyDataVariants, KeysAndRowsCrossAsTheClientSendsThem) {
   EXPECT_EQ(VarToLiteral(VariantOfRow({TDbValue("W101"), TDbValue(2.5), TDbValue()})), "[0..2: 'W101', 2.5, Null]");
 }
 
-TEST(CompanyDataClosed, AClosedDatabaseRaisesInsteadOfAnswering) {
-  char pattern[] = "/tmp/companydata-XXXXXX";
-  const std::string dir = mkdtemp(pattern);
+// A company file damaged on disk: every request answers or raises EDatabaseError.
+TEST(CompanyDataDamaged, RequestsOnADamagedFileRaiseInsteadOfCrashing) {
+  TScratchFolder scratch;
+  const std::string file = scratch.File("a.db");
   {
-    auto db = TCompanyDatabase::OpenFile(dir + "/a.db");
+    auto db = TCompanyDatabase::OpenFile(file);
+    TDemoOptions options;
+    options.Today = EncodeDate(2026, 12, 11);
+    LayOutDemoData(*db, options);
+  }  // closing the last connection moves the journal into the file
+  const uintmax_t size = std::filesystem::file_size(file);
+  ASSERT_GT(size, 64u * 1024);
+  for (int damage = 0; damage < 3; ++damage) {
+    {
+      // Garbage over a run of pages past the header, a different run each time.
+      std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+      f.seekp(static_cast<std::streamoff>(size / 4 * static_cast<uintmax_t>(damage + 1)));
+      for (int i = 0; i < 16384; ++i) f.put(static_cast<char>((i * 7919 + damage) & 0xFF));
+    }
+    int answered = 0, raised = 0;
+    try {
+      auto db = TCompanyDatabase::OpenFile(file);
+      TCompanyData data(*db);
+      for (const TCatalogEntry& e : TQueryCatalog::Company().Entries()) {
+        const std::vector<TDbValue> keys(e.Keys.size(), TDbValue(""));
+        try {
+          TDbRow row;
+          TDbResult result;
+          switch (e.Mode) {
+            case qmCheck:
+              data.Check(e.Table, e.Number, keys, row);
+              break;
+            case qmQuery:
+              data.Query(e.Table, e.Number, keys, row);
+              break;
+            case qmLookup:
+              data.Lookup(e.Table, e.Number, keys);
+              break;
+            case qmSimpleSql:
+              data.SimpleSql(e.Text, result);
+              break;
+          }
+          db->Query("SELECT count(*), sum(TD005) FROM MOCTD");
+          ++answered;
+        } catch (const EDatabaseError&) {
+          ++raised;
+        }
+      }
+    } catch (const EDatabaseError&) {
+      raised = static_cast<int>(TQueryCatalog::Company().Entries().size());
+    }
+    // Reading every line notices the damage; every request ends in an answer or an
+    // EDatabaseError, nothing else.
+    EXPECT_GT(raised, 0) << "damage " << damage << " went unnoticed";
+    EXPECT_EQ(answered + raised, static_cast<int>(TQueryCatalog::Company().Entries().size()));
+  }
+}
+
+TEST(CompanyDataClosed, AClosedDatabaseRaisesInsteadOfAnswering) {
+  TScratchFolder scratch;
+  {
+    auto db = TCompanyDatabase::OpenFile(scratch.File("a.db"));
     TCompanyData data(*db);
     TDbRow row;
     EXPECT_FALSE(data.Check("CMSMB", "01", Keys({"F01"}), row));  // empty, not laid out
@@ -337,7 +397,6 @@ TEST(CompanyDataClosed, AClosedDatabaseRaisesInsteadOfAnswering) {
     AnsiString text;
     EXPECT_THROW(data.Message("E", "000038", text), EDatabaseError);
   }
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

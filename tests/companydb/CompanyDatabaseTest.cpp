@@ -1,5 +1,7 @@
 #include "companydb/CompanyDatabase.h"
 
+#include "tests/companydb/ScratchDatabase.h"
+
 #include "tests/support/TestPrefix.h"
 
 #include <gtest/gtest.h>
@@ -12,15 +14,6 @@
 
 namespace {
 
-struct TScratch {
-  std::filesystem::path Dir;
-  TScratch() {
-    char pattern[] = "/tmp/companydb-XXXXXX";
-    Dir = mkdtemp(pattern);
-  }
-  ~TScratch() { std::filesystem::remove_all(Dir); }
-  std::string File(const char* name) const { return (Dir / name).string(); }
-};
 
 const char* const TwoVersions =
     "-- version 1: a table\n"
@@ -29,7 +22,7 @@ const char* const TwoVersions =
     "ALTER TABLE Item ADD COLUMN Unit TEXT NOT NULL DEFAULT 'PCS';\n";
 
 TEST(CompanyDatabase, CreatesTheSchemaOnFirstUseInWalMode) {
-  TScratch scratch;
+  TScratchFolder scratch;
   auto db = TCompanyDatabase::OpenFile(scratch.File("a.db"));
   EXPECT_EQ(db->SchemaVersion(), TDbSchema::Company().Latest());
   TDbRow row;
@@ -40,7 +33,7 @@ TEST(CompanyDatabase, CreatesTheSchemaOnFirstUseInWalMode) {
 }
 
 TEST(CompanyDatabase, BindsValuesAndConvertsTextsAtTheBoundary) {
-  TScratch scratch;
+  TScratchFolder scratch;
   auto db = TCompanyDatabase::OpenFile(scratch.File("a.db"));
   // The literal is GB text, as callers hold it; SQLite must see UTF-8.
   const AnsiString name = "凯维特示范公司";
@@ -55,7 +48,7 @@ TEST(CompanyDatabase, BindsValuesAndConvertsTextsAtTheBoundary) {
 }
 
 TEST(CompanyDatabase, ValueKindsRoundTrip) {
-  TScratch scratch;
+  TScratchFolder scratch;
   auto db = TCompanyDatabase::OpenFile(scratch.File("a.db"));
   db->ExecuteScript("CREATE TABLE T (A, B, C, D, E)");
   db->Execute("INSERT INTO T VALUES (?1, ?2, ?3, ?4, ?5)",
@@ -79,7 +72,7 @@ TEST(CompanyDatabase, ValueKindsRoundTrip) {
 }
 
 TEST(CompanyDatabase, TransactionsRollBackUnlessCommittedAndNest) {
-  TScratch scratch;
+  TScratchFolder scratch;
   auto db = TCompanyDatabase::OpenFile(scratch.File("a.db"));
   db->ExecuteScript("CREATE TABLE T (A INTEGER)");
   {
@@ -107,7 +100,7 @@ TEST(CompanyDatabase, TransactionsRollBackUnlessCommittedAndNest) {
 }
 
 TEST(CompanyDatabase, TwoConnectionsShareTheFile) {
-  TScratch scratch;
+  TScratchFolder scratch;
   auto writer = TCompanyDatabase::OpenFile(scratch.File("a.db"));
   auto reader = TCompanyDatabase::OpenFile(scratch.File("a.db"));
   TDbTransaction transaction(*writer);
@@ -121,7 +114,7 @@ TEST(CompanyDatabase, TwoConnectionsShareTheFile) {
 
 // The host and the server daemon may both be the first to open a new company database.
 TEST(CompanyDatabase, ConnectionsOpeningANewFileAtOnceAgreeOnItsSchema) {
-  TScratch scratch;
+  TScratchFolder scratch;
   const std::string file = scratch.File("a.db");
   std::atomic<int> opened{0};
   std::vector<std::string> errors(4);
@@ -146,7 +139,7 @@ TEST(CompanyDatabase, ConnectionsOpeningANewFileAtOnceAgreeOnItsSchema) {
 }
 
 TEST(CompanyDatabase, MigratesAnOlderDatabaseKeepingItsRows) {
-  TScratch scratch;
+  TScratchFolder scratch;
   const TDbSchema schema = TDbSchema::Parse(TwoVersions);
   TDbOpenOptions options;
   options.Schema = &schema;
@@ -166,7 +159,7 @@ TEST(CompanyDatabase, MigratesAnOlderDatabaseKeepingItsRows) {
 }
 
 TEST(CompanyDatabase, TheCompanySchemaBringsAFirstVersionDatabaseUpToDate) {
-  TScratch scratch;
+  TScratchFolder scratch;
   TDbOpenOptions options;
   options.SchemaVersion = 1;
   {
@@ -184,7 +177,7 @@ TEST(CompanyDatabase, TheCompanySchemaBringsAFirstVersionDatabaseUpToDate) {
 }
 
 TEST(CompanyDatabase, AFailingVersionLeavesTheDatabaseAtTheLastGoodOne) {
-  TScratch scratch;
+  TScratchFolder scratch;
   const TDbSchema schema = TDbSchema::Parse(std::string(TwoVersions) +
                                             "-- version 3: broken\n"
                                             "CREATE TABLE Extra (A);\n"
@@ -208,7 +201,7 @@ TEST(CompanyDatabase, AFailingVersionLeavesTheDatabaseAtTheLastGoodOne) {
 }
 
 TEST(CompanyDatabase, ANewerDatabaseIsRefusedAndLeftAlone) {
-  TScratch scratch;
+  TScratchFolder scratch;
   const TDbSchema two = TDbSchema::Parse(TwoVersions);
   TDbOpenOptions options;
   options.Schema = &two;
@@ -230,7 +223,7 @@ TEST(CompanyDatabase, SchemaSectionsMustCountUpFromOne) {
 }
 
 TEST(CompanyDatabase, ErrorsAreClearAndNeverCrash) {
-  TScratch scratch;
+  TScratchFolder scratch;
   {
     std::ofstream(scratch.File("junk.db")) << "this is no database, but it is long enough to look like one......";
   }

@@ -1,25 +1,21 @@
 #include "companydb/DemoData.h"
 
+#include "tests/companydb/ScratchDatabase.h"
+
 #include "platform/rtl/SysUtils.h"
 #include "platform/win/Windows.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 
 namespace {
 
 class DemoDataTest : public ::testing::Test {
 protected:
-  DemoDataTest() {
-    char pattern[] = "/tmp/demodata-XXXXXX";
-    Dir = mkdtemp(pattern);
-    Options.Today = EncodeDate(2026, 12, 11);
-  }
-  ~DemoDataTest() override { std::filesystem::remove_all(Dir); }
+  DemoDataTest() { Options.Today = EncodeDate(2026, 12, 11); }
 
   std::unique_ptr<TCompanyDatabase> Open(const char* name = "KVTDB01.db") {
-    return TCompanyDatabase::OpenFile(Dir + "/" + name);
+    return TCompanyDatabase::OpenFile(Scratch.File(name));
   }
   static int64_t Count(TCompanyDatabase& db, const char* sql) {
     TDbRow row;
@@ -38,7 +34,7 @@ protected:
     return dump;
   }
 
-  std::string Dir;
+  TScratchFolder Scratch;
   TDemoOptions Options;
 };
 
@@ -111,7 +107,7 @@ TEST_F(DemoDataTest, KeepsSchemesAndRefusesAnotherCompany) {
 TEST_F(DemoDataTest, TextsFollowTheDatabaseCodePage) {
   TDbOpenOptions big5;
   big5.CodePage = 950;
-  auto db = TCompanyDatabase::OpenFile(Dir + "/big5.db", big5);
+  auto db = TCompanyDatabase::OpenFile(Scratch.File("big5.db"), big5);
   LayOutDemoData(*db, Options);
   TDbRow row;
   ASSERT_TRUE(db->QueryRow("SELECT MB002, hex(MB002) FROM CMSMB WHERE MB001 = 'F02'", {}, row));

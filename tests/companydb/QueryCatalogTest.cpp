@@ -1,6 +1,7 @@
 #include "companydb/QueryCatalog.h"
 
 #include "companydb/CompanyDatabase.h"
+#include "tests/support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -74,6 +75,6 @@ TEST_P(BadCatalogTest, IsRefusedNamingTheLine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Catalog, BadCatalogTest, ::testing::ValuesIn(BadCatalogs),
-                         [](const auto& info) { return std::string(info.param.Name); });
+                         CaseName);
 
 }  // namespace

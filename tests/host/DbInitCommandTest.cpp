@@ -83,6 +83,8 @@ TEST(DbInitCommand, RefusesBadOptionsWithoutTouchingTheDatabase) {
   prefix.WriteFile("drive_c/KVT/Server/Data/KVTDB01.db", std::string(4096, 'x'));
   result = RunHost(prefix, "db init --demo");
   EXPECT_EQ(result.Status, 1) << result.Output;
+  EXPECT_NE(result.Output.find("C:\\KVT\\Server\\Data\\KVTDB01.db: file is not a database"), std::string::npos)
+      << result.Output;
   EXPECT_EQ(prefix.ReadFile("drive_c/KVT/Server/Data/KVTDB01.db"), std::string(4096, 'x'));
 }
 

@@ -156,6 +156,21 @@ TEST_F(HelmManagerTest, TheValidatorFindsMasterRowsByKey) {
   EXPECT_EQ(VarToLiteral(Get(validator, "BaseLimited")), "W'A01'");
 }
 
+TEST_F(HelmManagerTest, ADatabaseThatIsNoDatabaseRaisesAndStaysAsItWas) {
+  const std::string junk = "this is no database, and it stays as it is";
+  DemoInstallation().WriteFile("drive_c/KVT/Server/Data/BROKEN.db", junk);
+  Variant row;
+  try {
+    MasterData("CheckValue", "CMSMC", "01", "BROKEN", VarArrayOf({Variant("W101")}), row);
+    FAIL() << "no exception";
+  } catch (const EOleException& e) {
+    EXPECT_THAT(e.Message, ::testing::HasSubstr("BROKEN.db"));
+  }
+  EXPECT_EQ(DemoInstallation().ReadFile("drive_c/KVT/Server/Data/BROKEN.db"), junk);
+  // The session's own database is not disturbed by it.
+  EXPECT_TRUE(MasterData("CheckValue", "CMSMC", "01", "KVTDB01", VarArrayOf({Variant("W101")}), row));
+}
+
 TEST_F(HelmManagerTest, TheLookupWindowAnswersAnArrayOfTheChosenRows) {
   const Variant lookup = Get(Manager, "Com_F2Window");
   const Variant request = VarArrayOf({Variant("CMSMC"), Variant("01"), VarArrayOf({Variant("F02")}), Variant(false),

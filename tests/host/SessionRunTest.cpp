@@ -107,6 +107,27 @@ TEST(SessionRunTest, AScriptTypesLooksUpPicksAndAnswers) {
   EXPECT_EQ(run.Of("summary").back()["error"], "");
 }
 
+TEST(SessionRunTest, ChoicesAndADialogsFieldsAreFilledAsAPersonDoes) {
+  const TSessionRun run = RunScript(U8(u8R"([
+    {"step": "choose", "control": "chkAll", "checked": true},
+    {"step": "choose", "control": "rbSummary"},
+    {"step": "choose", "control": "cbOrder", "item": "依仓库"},
+    {"step": "choose", "control": "cbOrder", "index": 2},
+    {"step": "press", "control": "edDate", "key": "F2"},
+    {"step": "fill", "fields": {"edDate": "2024/7/1"}},
+    {"step": "press", "control": "edDate", "key": "F2"},
+    {"step": "lookup", "cancel": true}
+  ])"));
+  // The last step finds the date picker, not a lookup window: the session stops there.
+  EXPECT_EQ(run.Result, 1);
+  std::vector<std::string> filled;
+  for (const TJournalEntry& e : run.Of("filled")) filled.push_back(e["control"].get<std::string>() + "=" + e["value"].dump());
+  EXPECT_THAT(filled, ElementsAre("chkAll=true", "rbSummary=true", U8(u8R"(cbOrder="依仓库")"), U8(u8R"(cbOrder="依日期")"),
+                                  "edDate=\"2024/07/01\"", "edDate=\"2024/07/01\""));
+  ASSERT_EQ(run.Of("error").size(), 1u);
+  EXPECT_EQ(run.Of("error")[0]["message"], "step 8 (lookup): no lookup window is open (the form in front is HelmDatePickForm)");
+}
+
 struct TFailingScript {
   const char* Name;
   const char* Script;
@@ -146,6 +167,12 @@ const TFailingScript FailingScripts[] = {
      "step 2 (date): no date picker is open (the form in front is HelmLookupForm)"},
     {"NotAChoice", R"([{"step": "choose", "control": "edDate", "checked": true}])",
      "step 1 (choose edDate): the control edDate is no check box, radio button or combo box"},
+    {"NoSuchItem", R"([{"step": "choose", "control": "cbOrder", "index": 3}])",
+     "step 1 (choose cbOrder): the combo box cbOrder has no item 3"},
+    {"RadioUnchecked", R"([{"step": "choose", "control": "rbDetail", "checked": false}])",
+     "step 1 (choose rbDetail): a radio button is unchecked by choosing another"},
+    {"NotADate", R"([{"step": "press", "control": "edDate", "key": "F2"}, {"step": "fill", "fields": {"edDate": "2024/13/01"}}])",
+     "step 2 (fill): the control btnOk could not be clicked (an exit check kept the focus, or it cannot be clicked)"},
     {"StepsLeftOver", R"([{"step": "click", "control": "btnDone"}, {"step": "wait"}, {"step": "wait"}])",
      "steps 2 to 3 were not carried out: no form was left to act on"},
 };

@@ -49,6 +49,43 @@ inherited frmSessionTest: TfrmSessionTest
     Height = 21
     TabOrder = 2
   end
+  object chkAll: TCheckBox
+    Left = 170
+    Top = 162
+    Width = 80
+    Height = 17
+    Caption = '含已结案'
+    TabOrder = 4
+  end
+  object rbDetail: TRadioButton
+    Left = 8
+    Top = 190
+    Width = 60
+    Height = 17
+    Caption = '明细'
+    Checked = True
+    TabOrder = 5
+  end
+  object rbSummary: TRadioButton
+    Left = 70
+    Top = 190
+    Width = 60
+    Height = 17
+    Caption = '汇总'
+    TabOrder = 6
+  end
+  object cbOrder: TComboBox
+    Left = 140
+    Top = 188
+    Width = 100
+    Height = 21
+    Style = csDropDownList
+    Items.Strings = (
+      '依料号'
+      '依仓库'
+      '依日期')
+    TabOrder = 7
+  end
   object btnDone: TButton
     Left = 280
     Top = 200

@@ -189,6 +189,33 @@ TEST(VarStream, LimitsAreTheCallersToSet) {
   }
 }
 
+TEST(VarStream, AListIsReadElementByElement) {
+  TVarBytes bytes;
+  VarWriteListHeader(bytes, 2);
+  VarWriteBytes(bytes, Variant(u"a"));
+  VarWriteBytes(bytes, VarArrayOf({1}));
+  EXPECT_EQ(VarToLiteral(VarFromBytes(bytes)), "[0..1: W'a', [0..0: 1]]");  // the same as a whole array
+  TVarReader reader(bytes, {.MaxDepth = 2});
+  EXPECT_EQ(reader.ReadListHeader(), 2u);
+  EXPECT_EQ(VarToLiteral(reader.Read()), "W'a'");
+  const size_t before = reader.GetOffset();
+  EXPECT_EQ(VarToLiteral(reader.Read()), "[0..0: 1]");
+  EXPECT_EQ(reader.GetOffset() - before, VarToBytes(VarArrayOf({1})).size());
+  reader.EndList();
+  EXPECT_NO_THROW(reader.CheckEnd());
+  // Inside the list the depth limit counts the list itself.
+  TVarReader shallow(bytes, {.MaxDepth = 1});
+  shallow.ReadListHeader();
+  shallow.Read();
+  EXPECT_THROW(shallow.Read(), EVarStreamError);
+  // A list starts at 0 and holds variants.
+  for (const Variant& notAList : {Variant(1), VarArrayCreate({1, 2}, varVariant), VarArrayCreate({0, 1}, varInteger)}) {
+    const TVarBytes b = VarToBytes(notAList);
+    TVarReader r(b);
+    EXPECT_THROW(r.ReadListHeader(), EVarStreamError) << VarToLiteral(notAList);
+  }
+}
+
 // Every truncation and a fixed series of edits of a job's bytes decode or raise our
 // error; none crashes or allocates what the bytes cannot hold (the sanitizer build
 // watches the latter).
