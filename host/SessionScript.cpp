@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 
@@ -317,16 +318,41 @@ void PickDate(THelmDatePickForm* form, const TScriptStep& s) {
   Confirm(form, form->btnOk, "btnOk");
 }
 
-void Fill(TCustomForm* form, const TScriptStep& s) {
+// Chooses a combo box's item by its text or (a number) its index, as a person picking it
+// from the list does.
+void ChooseItem(TCustomComboBox* combo, const std::string& path, const TJournalEntry& which) {
+  int index = -1;
+  if (which.is_number_integer()) {
+    index = which.get<int>();
+    if (index >= combo->GetItems()->Count()) Refuse("the combo box " + path + " has no item " + std::to_string(index));
+  } else {
+    const AnsiString item = Trim(FromJournalText(which.get<std::string>()));
+    for (int i = 0; i < combo->GetItems()->Count() && index < 0; ++i)
+      if (SameText(Trim(combo->GetItems()->Get(i)), item)) index = i;
+    if (index < 0) Refuse("the combo box " + path + " has no item \"" + which.get<std::string>() + "\"");
+  }
+  Focus(combo, path);
+  combo->SelectByUser(index);
+}
+
+// Each field as a person fills it (filled is told what it holds then), then the confirming
+// button.
+void Fill(TCustomForm* form, const TScriptStep& s,
+          const std::function<void(const std::string& name, TControl* control)>& filled) {
   for (const auto& [name, value] : s.Step["fields"].items()) {
     TControl* control = ReachableControl(form, name);
+    const TControlWatch watch(control);
     if (value.is_boolean()) {
       auto* box = dynamic_cast<TCustomCheckBox*>(control);
       if (!box) Refuse("the control " + name + " is no check box");
       if (box->GetChecked() != value.get<bool>()) Click(box, name);
+    } else if (auto* combo = dynamic_cast<TCustomComboBox*>(control);
+               combo && combo->GetStyle() != csDropDown && combo->GetStyle() != csSimple) {
+      ChooseItem(combo, name, value);
     } else {
       TypeOver(Windowed(control, name), name, value.get<std::string>());
     }
+    if (watch.Alive()) filled(name, control);
   }
   const std::string button = Setting(s, "button");
   TControl* confirm = button.empty() ? DefaultButton(form) : ReachableControl(form, button);
@@ -349,21 +375,9 @@ void Choose(TCustomForm* form, const TScriptStep& s, const std::string& path) {
     return;
   }
   if (auto* combo = dynamic_cast<TCustomComboBox*>(control)) {
-    int index = -1;
-    if (s.Step.contains("index")) {
-      index = s.Step["index"].get<int>();
-      if (index >= combo->GetItems()->Count()) Refuse("the combo box " + path + " has no item " + std::to_string(index));
-    } else if (s.Step.contains("item")) {
-      const AnsiString item = FromJournalText(s.Step["item"].get<std::string>());
-      for (int i = 0; i < combo->GetItems()->Count() && index < 0; ++i)
-        if (SameText(Trim(combo->GetItems()->Get(i)), Trim(item))) index = i;
-      if (index < 0) Refuse("the combo box " + path + " has no item \"" + s.Step["item"].get<std::string>() + "\"");
-    } else {
-      Refuse("choose on a combo box needs \"item\" or \"index\"");
-    }
-    Focus(combo, path);
-    combo->SelectByUser(index);
-    return;
+    if (s.Step.contains("index")) return ChooseItem(combo, path, s.Step["index"]);
+    if (s.Step.contains("item")) return ChooseItem(combo, path, s.Step["item"]);
+    Refuse("choose on a combo box needs \"item\" or \"index\"");
   }
   Refuse("the control " + path + " is no check box, radio button or combo box");
 }
@@ -544,9 +558,10 @@ bool TSessionDriver::ModalStep(TCustomForm* form) {
 void TSessionDriver::Carry(const TScriptStep& step, TCustomForm* form) {
   const std::string& kind = step.Kind;
   const std::string path = Setting(step, "control");
-  auto filled = [&](TControl* control) {
-    FJournal->Add({{"event", "filled"}, {"index", step.Index}, {"control", path}, {"value", ControlValue(control)}});
+  auto filledAs = [&](const std::string& name, TControl* control) {
+    FJournal->Add({{"event", "filled"}, {"index", step.Index}, {"control", name}, {"value", ControlValue(control)}});
   };
+  auto filled = [&](TControl* control) { filledAs(path, control); };
   if (kind == "enter") {
     TWinControl* control = Windowed(ReachableControl(form, path), path);
     const TControlWatch watch(control);
@@ -583,7 +598,7 @@ void TSessionDriver::Carry(const TScriptStep& step, TCustomForm* form) {
     if (!picker) Refuse("no date picker is open (the form in front is " + FormTitle(form) + ")");
     PickDate(picker, step);
   } else if (kind == "fill") {
-    Fill(form, step);
+    Fill(form, step, filledAs);
   } else if (kind == "wait") {
     Application->ProcessMessages();
   }

@@ -123,9 +123,21 @@ TEST(SessionRunTest, ChoicesAndADialogsFieldsAreFilledAsAPersonDoes) {
   std::vector<std::string> filled;
   for (const TJournalEntry& e : run.Of("filled")) filled.push_back(e["control"].get<std::string>() + "=" + e["value"].dump());
   EXPECT_THAT(filled, ElementsAre("chkAll=true", "rbSummary=true", U8(u8R"(cbOrder="依仓库")"), U8(u8R"(cbOrder="依日期")"),
-                                  "edDate=\"2024/07/01\"", "edDate=\"2024/07/01\""));
+                                  // the picker's field as typed, then the form's field as the picker filled it
+                                  "edDate=\"2024/7/1\"", "edDate=\"2024/07/01\"", "edDate=\"2024/07/01\""));
   ASSERT_EQ(run.Of("error").size(), 1u);
   EXPECT_EQ(run.Of("error")[0]["message"], "step 8 (lookup): no lookup window is open (the form in front is HelmDatePickForm)");
+
+  // The form's own fields filled at once and confirmed with a button of its choosing.
+  const TSessionRun confirmed = RunScript(U8(u8R"([
+    {"step": "fill", "fields": {"cbOrder": "依日期", "chkAll": true, "ed01": "W203"}, "button": "btnDone"}
+  ])"));
+  EXPECT_EQ(confirmed.Result, 0) << ::testing::PrintToString(confirmed.Readable());
+  filled.clear();
+  for (const TJournalEntry& e : confirmed.Of("filled"))
+    filled.push_back(e["control"].get<std::string>() + "=" + e["value"].dump());
+  EXPECT_THAT(filled, ElementsAre(U8(u8R"(cbOrder="依日期")"), "chkAll=true", "ed01=\"W203\""));
+  EXPECT_THAT(confirmed.Readable(), testing::Contains("ResultCode: 0"));
 }
 
 struct TFailingScript {
