@@ -103,7 +103,7 @@ Variant TdmReportCounter::LoadTable(Variant& key) {
 }
 
 Variant TdmReportCounter::GetRecords(const AnsiString& provider) {
-  if (!SameText(provider, SchemeProvider)) throw EOleException("Unknown provider '" + provider + "'");
+  if (!SameText(provider, SchemeProvider)) throw EOleException("Provider not found: " + provider);
   std::lock_guard guard(FLock);
   const Variant names = VarArrayOf({Variant("NCONDITION"), Variant("CREATOR"), Variant("PROGRAMME"),
                                     Variant("SCONDITION"), Variant("VCONDITION"), Variant("CREATE_DATE")});
