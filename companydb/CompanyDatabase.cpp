@@ -443,6 +443,8 @@ AnsiString TCompanyDatabase::PathOf(const AnsiString& databaseName) {
 
 AnsiString TCompanyDatabase::PackageFolder() { return ServerSubFolder("Package", "Package"); }
 
+AnsiString TCompanyDatabase::ReportFolder() { return ServerSubFolder("Report", "Report"); }
+
 unsigned TCompanyDatabase::ConfiguredCodePage() {
   const AnsiString value = StewardSValue(ServerFolder(), "CodePage", "DBCodePage", "936");
   unsigned codePage = 936;

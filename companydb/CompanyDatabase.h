@@ -194,6 +194,9 @@ public:
   // "Folder" of section [Package] in StewardS.ini ("Package" under the server folder when
   // missing), with a trailing "\\".
   static AnsiString PackageFolder();
+  // The server's report folder, where the report programs write their files: [Report]
+  // Folder ("Report" under the server folder when missing), with a trailing "\\".
+  static AnsiString ReportFolder();
   // The database code page StewardS.ini names (936 when it names none).
   static unsigned ConfiguredCodePage();
 

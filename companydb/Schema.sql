@@ -324,3 +324,30 @@ CREATE TABLE AppJobRun (
   Message     TEXT NOT NULL DEFAULT '',
   PRIMARY KEY (JobId, RunNo)
 );
+
+-- version 3: the report program's stored reports; transfer orders remember their run
+-- The sub-number of the run that made a transfer order; with the request number (TA010)
+-- it keeps a run from making its orders twice.
+ALTER TABLE INVTA ADD COLUMN TA011 TEXT NOT NULL DEFAULT '';
+CREATE UNIQUE INDEX INVTA_Run ON INVTA (TA010, TA011, TA005, TA006) WHERE TA010 <> '';
+
+-- Reports a program's server library produced, by the name the clients build for them:
+-- program, request number, sub-number and extension joined ("TAVO61" "20261211000001"
+-- "202612110001" "A"). The files lie in the server's report folder.
+CREATE TABLE AppReport (
+  MainTable  TEXT NOT NULL PRIMARY KEY,
+  ProgramId  TEXT NOT NULL,
+  RequestNo  TEXT NOT NULL DEFAULT '',
+  SubNo      TEXT NOT NULL DEFAULT '',
+  ExtName    TEXT NOT NULL DEFAULT '',
+  CompanyId  TEXT NOT NULL DEFAULT '',
+  UserId     TEXT NOT NULL DEFAULT '',
+  Title      TEXT NOT NULL DEFAULT '',
+  PdfFile    TEXT NOT NULL DEFAULT '',  -- Windows path, empty when no report file was asked for
+  HtmlFile   TEXT NOT NULL DEFAULT '',  -- Windows path, empty when no HTML was asked for
+  Pages      INTEGER NOT NULL DEFAULT 0,
+  RowCount   INTEGER NOT NULL DEFAULT 0,
+  Message    TEXT NOT NULL DEFAULT '',
+  CreatedAt  TEXT NOT NULL  -- "yyyy-mm-dd hh:nn:ss"
+);
+CREATE INDEX AppReportRun ON AppReport (RequestNo, SubNo);

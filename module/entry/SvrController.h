@@ -44,6 +44,9 @@ constexpr int ProductId = 9;
 constexpr int BaseConditions = 10;  // 0 or 1
 constexpr int CodePage = 11;        // the user-interface code page text: "936", "950", "437"
 constexpr int Count = 12;
+// Optional, after the fixed elements: the job's output flags (environment element 13), which
+// a caller that has them may pass; the library chooses its own otherwise.
+constexpr int OutputFlags = 12;
 }  // namespace SvrParam
 
 // The parameter array of a batch program (kind "B").
@@ -56,4 +59,5 @@ constexpr int DatabaseName = 4;
 constexpr int SubNumber = 5;
 constexpr int ProductId = 6;
 constexpr int Count = 7;
+constexpr int OutputFlags = 7;  // optional, as above
 }  // namespace SvrBatchParam
