@@ -224,6 +224,32 @@ std::optional<AnsiString> PackageFileListEntry(const AnsiString& folder, const A
   return "<Modify>" + FormatDateTime("yyyymmddhhnnss", modified) + "</Modify><Path>" + path + "</Path>";
 }
 
+namespace {
+
+class TJournalledObject : public IAutomationObject {
+public:
+  TJournalledObject(std::shared_ptr<IAutomationObject> inner, const char* objectName,
+                    std::shared_ptr<TSessionJournal> journal)
+      : FInner(std::move(inner)), FObjectName(objectName), FJournal(std::move(journal)) {}
+
+  Variant Invoke(const AnsiString& name, TInvokeKind kind, std::span<Variant> args) override {
+    return JournalledInvoke(*FJournal, FObjectName, name, kind, args, [&] { return FInner->Invoke(name, kind, args); });
+  }
+
+private:
+  std::shared_ptr<IAutomationObject> FInner;
+  const char* FObjectName;
+  std::shared_ptr<TSessionJournal> FJournal;
+};
+
+}  // namespace
+
+std::shared_ptr<IAutomationObject> JournalledObject(std::shared_ptr<IAutomationObject> inner, const char* objectName,
+                                                    std::shared_ptr<TSessionJournal> journal) {
+  if (!inner) throw EOleException(std::string("No ") + objectName + " object to call");
+  return std::make_shared<TJournalledObject>(std::move(inner), objectName, std::move(journal));
+}
+
 // ---- The manager ------------------------------------------------------------------------
 
 TAVO_CLASS_IMPL(THelmManager, TAutoObject)

@@ -74,6 +74,12 @@ private:
 void RegisterHelmManager(THelmIdentity identity, std::shared_ptr<THelmData> data,
                          std::shared_ptr<TSessionJournal> journal);
 
+// An automation object whose every call (arguments, answer, by-reference write-backs or
+// the error raised) goes to the journal under objectName before and after inner answers
+// it: how the host shows what a plug-in asks of the application server.
+std::shared_ptr<IAutomationObject> JournalledObject(std::shared_ptr<IAutomationObject> inner, const char* objectName,
+                                                    std::shared_ptr<TSessionJournal> journal);
+
 // The file-list entry of a file in a package folder: its modification stamp and server
 // path; none when the folder has no such file.
 std::optional<AnsiString> PackageFileListEntry(const AnsiString& folder, const AnsiString& fileName);

@@ -1,6 +1,7 @@
 #include "host/PlugInHost.h"
 
 #include "host/HelmCompanyData.h"
+#include "module/entry/HostCalls.h"
 
 #include "platform/rtl/SysUtils.h"
 #include "platform/vcl/Forms.h"
@@ -87,9 +88,17 @@ int RunPlugIn(const THostRunOptions& options, std::shared_ptr<TSessionJournal> j
   const AnsiString company = options.CompanyId.empty() ? AnsiString(DefaultCompanyId) : options.CompanyId;
   const AnsiString database = options.DatabaseName.empty() ? AnsiString(DefaultDatabaseName) : options.DatabaseName;
   RegisterHelmManager(options.Identity, options.Data ? options.Data : CompanyHelmData(database), journal);
+  if (options.AppServer)
+    RegisterComFactory(AppServerProgId, [journal, make = options.AppServer] {
+      return JournalledObject(make(), "Server", journal);
+    });
   struct TUnregister {
-    ~TUnregister() { UnregisterComFactory("HelmWorkCenter.Manager"); }
-  } unregister;
+    bool Server;
+    ~TUnregister() {
+      UnregisterComFactory("HelmWorkCenter.Manager");
+      if (Server) UnregisterComFactory(AppServerProgId);
+    }
+  } unregister{static_cast<bool>(options.AppServer)};
   TSessionDriver driver(options.Script, journal);
   TUIDriverScope driverScope(&driver);
   TSessionJournal& j = *journal;

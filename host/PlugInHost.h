@@ -7,6 +7,7 @@
 #include "module/entry/Tavo61CHost.h"
 #include "platform/win/Windows.h"
 
+#include <functional>
 #include <memory>
 #include <ostream>
 
@@ -46,6 +47,10 @@ struct THostRunOptions {
   // Where the host's services answer from; none: the company databases of the prefix.
   std::shared_ptr<THelmData> Data;
   THelmIdentity Identity;
+  // The application server in process, as the plug-in creates it by its ProgID when the
+  // server is this machine: a new server object for each; none: whatever is registered.
+  // Every call on these objects goes to the journal.
+  std::function<std::shared_ptr<IAutomationObject>()> AppServer;
 };
 
 // The "run" command: load the plug-in, give a controller the host object and the

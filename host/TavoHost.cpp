@@ -4,19 +4,22 @@
 //   TavoHost [--prefix DIR] env     the emulated environment: code page, user, machine,
 //                                   folders, the client's registry values, a conversion
 //   TavoHost [--prefix DIR] run [--legacy | --library PATH] [--user U] [--company C]
-//                           [--database D] [--script FILE] [--journal FILE]
+//                           [--database D] [--script FILE] [--journal FILE] [--local-server]
 //                                   loads the plug-in (by default C:\KVT\Client\Tavo61C.dll,
 //                                   --legacy: the legacy edition in C:\KVT\Client\Legacy),
 //                                   opens its form, lets the script (a JSON array of a
 //                                   person's steps) act on it -- without one the form is
 //                                   closed at once -- and prints each step, dialog, form,
 //                                   host call, notification and result; with --journal they
-//                                   go to FILE as JSON lines instead
+//                                   go to FILE as JSON lines instead; --local-server: the
+//                                   application server runs in this process, over the
+//                                   session's database, and its calls are journalled too
 //   TavoHost [--prefix DIR] db init [--database D] [--demo] [--requisitions N]
 //                                   creates the company database D (default KVTDB01) under
 //                                   the server folder or brings it up to date; --demo lays
 //                                   out the demo company KVT01, --requisitions N with N
 //                                   requisition lines
+#include "appserver/AppServer.h"
 #include "companydb/DemoData.h"
 #include "host/PlugInHost.h"
 #include "outside/kvlanguage/Kvlanguage.h"
@@ -119,7 +122,7 @@ int Usage() {
                "usage: TavoHost [--prefix DIR] env\n"
                "       TavoHost [--prefix DIR] run [--legacy | --library PATH] [--user U] [--company C] "
                "[--database D]\n"
-               "                               [--script FILE] [--journal FILE]\n"
+               "                               [--script FILE] [--journal FILE] [--local-server]\n"
                "       TavoHost [--prefix DIR] db init [--database D] [--demo] [--requisitions N]\n");
   return 2;
 }
@@ -130,6 +133,7 @@ AnsiString FromUtf8(const char* text) { return WideToAnsi(AnsiToWide(text, CP_UT
 int Run(int argc, char** argv, int i) {
   THostRunOptions options;
   std::string journalFile;
+  bool localServer = false;
   for (; i < argc; ++i) {
     const std::string option = argv[i];
     const bool hasValue = i + 1 < argc;
@@ -147,8 +151,20 @@ int Run(int argc, char** argv, int i) {
       options.Script = LoadSessionScript(argv[++i]);
     else if (option == "--journal" && hasValue)
       journalFile = argv[++i];
+    else if (option == "--local-server")
+      localServer = true;
     else
       return Usage();
+  }
+  // The loopback case: the server object the plug-in creates by its ProgID is this one's.
+  TServerClock clock;
+  std::unique_ptr<TAppServer> server;
+  if (localServer) {
+    TAppServerSettings settings;
+    if (!options.DatabaseName.empty()) settings.DatabaseName = options.DatabaseName;
+    server = std::make_unique<TAppServer>(clock, settings);
+    server->Start();
+    options.AppServer = [&server] { return server->CreateServerObject(); };
   }
   auto journal = std::make_shared<TSessionJournal>();
   std::ofstream file;
@@ -160,6 +176,7 @@ int Run(int argc, char** argv, int i) {
     journal->SetSink(ReadableSink(std::cout));
   }
   const int result = RunPlugIn(options, journal);
+  if (server) server->Stop();
   std::cout.flush();
   // The person learns why the session stopped also when the journal goes to a file.
   for (const TJournalEntry& e : journal->EntriesOf("error"))

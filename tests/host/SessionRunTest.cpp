@@ -192,6 +192,13 @@ const TFailingScript FailingScripts[] = {
 INSTANTIATE_TEST_SUITE_P(Steps, SessionStopTest, ::testing::ValuesIn(FailingScripts),
                          [](const auto& info) { return std::string(info.param.Name); });
 
+std::vector<TJournalEntry> JournalLines(const std::string& text) {
+  std::vector<TJournalEntry> entries;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) entries.push_back(TJournalEntry::parse(line));
+  return entries;
+}
+
 // The command line: a script file, the journal as JSON lines in a file, UTF-8 throughout;
 // a script that cannot be read stops before the plug-in is loaded.
 class TavoHostCommandTest : public ::testing::Test {
@@ -202,13 +209,13 @@ protected:
   }
   void TearDown() override { std::system(("rm -rf '" + Dir + "'").c_str()); }
 
-  int Host(const std::string& script, std::string& out, std::string& err) {
+  int Host(const std::string& script, std::string& out, std::string& err, const std::string& more = "") {
     const std::string scriptFile = Dir + "/script.json";
     std::ofstream(scriptFile, std::ios::binary) << script;
     const char* bin = std::getenv("TAVO_BIN_DIR");
     const std::string command = std::string(bin ? bin : "build/bin") + "/TavoHost --prefix '" +
                                 DemoInstallation().Dir() + "' run --library '" + SessionPlugInPath + "' --script '" + scriptFile + "' --journal '" + Dir +
-                                "/journal.jsonl' > '" + Dir + "/out' 2> '" + Dir + "/err'";
+                                "/journal.jsonl' " + more + " > '" + Dir + "/out' 2> '" + Dir + "/err'";
     const int status = std::system(command.c_str());
     out = ReadWholeFile(Dir + "/out");
     err = ReadWholeFile(Dir + "/err");
@@ -225,9 +232,7 @@ TEST_F(TavoHostCommandTest, WritesTheJournalAsJsonLines) {
                  out, err),
             0)
       << err;
-  std::vector<TJournalEntry> entries;
-  std::istringstream lines(ReadWholeFile(Dir + "/journal.jsonl"));
-  for (std::string line; std::getline(lines, line);) entries.push_back(TJournalEntry::parse(line));
+  const std::vector<TJournalEntry> entries = JournalLines(ReadWholeFile(Dir + "/journal.jsonl"));
   ASSERT_FALSE(entries.empty());
   EXPECT_EQ(entries.front()["event"], "plugin");
   EXPECT_EQ(entries.back()["event"], "summary");
@@ -239,6 +244,24 @@ TEST_F(TavoHostCommandTest, WritesTheJournalAsJsonLines) {
   for (const TJournalEntry& e : entries)
     if (e["event"] == "form" && e["class"] == "THelmDatePickForm") caption = e["caption"] == U8(u8"日期快手");
   EXPECT_TRUE(caption);
+}
+
+// The application server in the host's process: what the form asks of it is journalled
+// like the host's own services.
+TEST_F(TavoHostCommandTest, JournalsTheCallsOnALocalApplicationServer) {
+  std::string out, err;
+  ASSERT_EQ(Host(R"([{"step": "click", "control": "btnRights"}, {"step": "click", "control": "btnDone"}])", out, err,
+                 "--local-server"),
+            0)
+      << err;
+  std::vector<std::string> server;
+  for (const TJournalEntry& e : JournalLines(ReadWholeFile(Dir + "/journal.jsonl")))
+    if ((e["event"] == "call" || e["event"] == "return") && e["object"] == "Server")
+      server.push_back(e["event"].get<std::string>() + " " + e["member"].get<std::string>() + " " +
+                       (e.contains("arguments") ? e["arguments"].get<std::string>() : e.value("result", e.value("error", ""))));
+  ASSERT_EQ(server.size(), 2u) << ::testing::PrintToString(server);
+  EXPECT_EQ(server[0], "call GetPower [0..3: 'KVTDB01', 'KVADMIN', 'SESSION', '']");
+  EXPECT_THAT(server[1], ::testing::StartsWith("return GetPower [0.."));
 }
 
 TEST_F(TavoHostCommandTest, RefusesABadScriptAndReportsAStoppedSession) {

@@ -86,6 +86,22 @@ inherited frmSessionTest: TfrmSessionTest
       '依日期')
     TabOrder = 7
   end
+  object btnRights: TButton
+    Left = 8
+    Top = 216
+    Width = 75
+    Height = 25
+    Caption = '权限'
+    TabOrder = 8
+    OnClick = btnRightsClick
+  end
+  object lblRights: TLabel
+    Left = 90
+    Top = 222
+    Width = 180
+    Height = 13
+    Caption = ''
+  end
   object btnDone: TButton
     Left = 280
     Top = 200

@@ -22,6 +22,7 @@ public:
   TLabel* lblName01 = nullptr;
   TSelectPanel* sp01 = nullptr;
   TEdit* edDate = nullptr;
+  TLabel* lblRights = nullptr;
 
   void FormKeyDown(TObject*, Word& key, TShiftState) {
     if (key != VK_F2) return;
@@ -49,6 +50,18 @@ public:
     }
     MessageDlg(Format(VarToStr(HostGetMessage(HostObject, "E", "000001")), {code}), mtError, TMsgDlgButtons{mbOK}, 0);
     ed01->SetFocus();
+  }
+
+  // The user's rights for this program, from the application server on this machine.
+  void btnRightsClick(TObject*) {
+    try {
+      const Variant server = CreateOleObject(AppServerProgId);
+      const Variant rights =
+          ServerGetPower(server, VarArrayOf({Variant(DatabaseName), Variant(UserId), Variant(ProgramId), Variant("")}));
+      lblRights->SetCaption(VarIsArray(rights) ? AnsiString("rights read") : AnsiString("no rights"));
+    } catch (const Exception& e) {
+      lblRights->SetCaption(e.Message);
+    }
   }
 
 private:
@@ -103,6 +116,8 @@ TAVO_PUBLISHED(TfrmSessionTest, TfrmBaseGene) {
   P.Field("lblName01", &TfrmSessionTest::lblName01);
   P.Field("sp01", &TfrmSessionTest::sp01);
   P.Field("edDate", &TfrmSessionTest::edDate);
+  P.Field("lblRights", &TfrmSessionTest::lblRights);
+  P.Method("btnRightsClick", &TfrmSessionTest::btnRightsClick);
   P.Method("FormKeyDown", &TfrmSessionTest::FormKeyDown);
   P.Method("ed01Exit", &TfrmSessionTest::ed01Exit);
   P.Message(WM_USER + 10, &TfrmSessionTest::WMLookup);
